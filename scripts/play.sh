@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what is missing, builds the optimised programs and plays the sample scene.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOXRA_TESTS=OFF
+cmake --build build
+mkdir -p run
+cd run
+exec ../build/bin/voxra-editor "$@"
