@@ -1,0 +1,13 @@
+// The scene editor application (mode 0).
+#pragma once
+#include "app/ICore.h"
+
+namespace voxra {
+
+class C_App : public ICore {
+public:
+    void SetupRenderStates() override;
+    void Render() override;
+};
+
+} // namespace voxra

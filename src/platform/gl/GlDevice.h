@@ -1,0 +1,154 @@
+// The device emulation on GL: keeps the Direct3D 9-style state, turns it into GL state and
+// generated shaders at each draw, and presents through the brightness lookup.
+#pragma once
+#include "platform/Gfx.h"
+#include "platform/gl/GlContext.h"
+#include "platform/gl/GlResources.h"
+#include "platform/gl/GlShaderGen.h"
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace voxra::platform {
+
+class GlDevice final : public GfxDevice {
+public:
+    static HRESULT Create(std::shared_ptr<GlContext> context, PresentParameters& params, GlDevice** device);
+    ~GlDevice() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(PresentParameters& params) override;
+    HRESULT GetDeviceCaps(DeviceCaps& caps) override;
+    const PresentParameters& GetPresentParameters() const override { return present; }
+
+    HRESULT SetRenderState(uint32_t state, uint32_t value) override;
+    HRESULT GetRenderState(uint32_t state, uint32_t* value) override;
+    HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+    HRESULT GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) override;
+    HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) override;
+    HRESULT GetSamplerState(uint32_t sampler, uint32_t type, uint32_t* value) override;
+    HRESULT SetTransform(uint32_t type, const float* matrix16) override;
+    HRESULT GetTransform(uint32_t type, float* matrix16) override;
+    HRESULT SetViewport(const Viewport& viewport) override;
+    HRESULT GetViewport(Viewport& viewport) override;
+    HRESULT SetScissorRect(const Rect& rect) override;
+    HRESULT SetClipPlane(uint32_t index, const float* plane4) override;
+    HRESULT SetTexture(uint32_t stage, Texture* texture) override;
+
+    HRESULT Clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Present() override;
+
+    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                          uint32_t pool, Texture** texture) override;
+    HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, Format format, Surface** surface) override;
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                               VertexBuffer** buffer) override;
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, uint32_t pool,
+                              IndexBuffer** buffer) override;
+    HRESULT CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
+    HRESULT CreateVertexShader(const std::string& source, VertexShader** shader, std::string* errors) override;
+    HRESULT CreatePixelShader(const std::string& source, PixelShader** shader, std::string* errors) override;
+    HRESULT CreateQuery(uint32_t type, Query** query) override;
+
+    HRESULT SetVertexDeclaration(VertexDeclaration* declaration) override;
+    HRESULT SetFVF(uint32_t fvf) override;
+    HRESULT SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    HRESULT SetIndices(IndexBuffer* buffer) override;
+    HRESULT SetVertexShader(VertexShader* shader) override;
+    HRESULT SetPixelShader(PixelShader* shader) override;
+
+    HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                 uint32_t startIndex, uint32_t primitiveCount) override;
+    HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+    HRESULT DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
+                                   const void* indices, Format indexFormat, const void* vertices,
+                                   uint32_t stride) override;
+
+    HRESULT SetRenderTarget(uint32_t index, Surface* surface) override;
+    HRESULT GetRenderTarget(uint32_t index, Surface** surface) override;
+    HRESULT SetDepthStencilSurface(Surface* surface) override;
+    HRESULT GetDepthStencilSurface(Surface** surface) override;
+    HRESULT GetBackBuffer(Surface** surface) override;
+
+    void SetGammaRamp(uint32_t swapChain, uint32_t flags, const GammaRamp& ramp) override;
+    void GetGammaRamp(uint32_t swapChain, GammaRamp& ramp) override;
+
+    HRESULT ReadSurface(Surface* surface, std::vector<uint32_t>& argb) override;
+    HRESULT ReadPresentedFrame(std::vector<uint32_t>& argb, uint32_t& width, uint32_t& height) override;
+    void SimulateDeviceState(HRESULT state) override { simulated = state; }
+
+private:
+    struct Stream {
+        GlVertexBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    explicit GlDevice(std::shared_ptr<GlContext> context);
+    bool CreateBackBuffer(PresentParameters& params, std::string& error);
+    void ReleaseBackBuffer();
+    void ResetStates();
+    void ApplyWindowMode();
+    GLuint FramebufferFor(GlSurface* color, GlSurface* depth);
+    void BindTargetFramebuffer();
+    void ApplyFixedState();
+    GLuint SamplerFor(uint32_t stage);
+    GlShaderStage* GetFixedStage(bool vertex, const std::string& key, const std::string& source);
+    ProgramEntry* CurrentProgram(bool rhw);
+    bool CurrentLayout(std::vector<VertexElement>& elements) const;
+    void BindAttributes(const std::vector<VertexElement>& elements, GLuint upBufferOverride, uint32_t upStride);
+    void UploadUniforms(ProgramEntry& program);
+    // Validates, binds everything and leaves the device ready for the GL draw call.
+    bool PrepareDraw(GLuint upBufferOverride = 0, uint32_t upStride = 0);
+    void UpdateGammaTexture();
+    GLuint ResolvedBackBufferTexture();
+
+    std::shared_ptr<GlContext> context;
+    PresentParameters present;
+    HRESULT simulated = S_OK;
+    bool inScene = false;
+
+    uint32_t renderStates[RS_COUNT] = {};
+    uint32_t stageStates[kMaxStages][TSS_COUNT] = {};
+    uint32_t samplerStates[16][SAMP_COUNT] = {};
+    float world[16], view[16], projection[16];
+    Viewport viewport;
+    Rect scissor{0, 0, 0, 0};
+    float clipPlanes[kMaxClipPlanes][4] = {};
+    GlTexture* textures[16] = {};
+    Stream streams[4];
+    GlIndexBuffer* indices = nullptr;
+    GlVertexDeclaration* declaration = nullptr;
+    uint32_t fvf = 0;
+    bool layoutFromFvf = false;
+    GlVertexShader* vertexShader = nullptr;
+    GlPixelShader* pixelShader = nullptr;
+    GlSurface* renderTarget = nullptr;
+    GlSurface* depthStencil = nullptr;
+
+    GlSurface* backColor = nullptr;
+    GlSurface* backDepth = nullptr;
+    GlTexture* backTexture = nullptr; // the colour image of the back buffer (resolved when multisampled)
+    GLuint frontTexture = 0, frontFramebuffer = 0;
+    GammaRamp gamma;
+    GLuint gammaTexture = 0;
+    bool gammaDirty = true;
+
+    GLuint vertexArray = 0, emptyVertexArray = 0;
+    GLuint upVertexBuffer = 0, upIndexBuffer = 0;
+    GLuint whiteTexture = 0;
+    GLuint presentProgram = 0;
+    bool stateDirty = true;
+    bool framebufferDirty = true;
+    std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
+    std::unordered_map<std::string, GLuint> samplers;
+    std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
+    std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedVertexStages;
+    std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;
+    bool reportedLinkFailure = false;
+};
+
+} // namespace voxra::platform

@@ -1,0 +1,345 @@
+// Shader text generation for the device emulation.
+#include "platform/gl/GlShaderGen.h"
+#include "platform/GfxTypes.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace voxra::platform {
+
+namespace {
+
+const char* kVersion = "#version 330 core\n";
+
+// Uniforms every wrapped or generated vertex stage reads in its epilogue.
+const char* kVertexCommon = R"(
+uniform vec2 vxPixelOffset;      // one pixel in NDC: D3D9 puts pixel centres on integers
+uniform vec4 vxClipPlanes[6];
+uniform int vxRemapDepth;        // 1 when the context cannot clip depth to 0..1 itself
+out vec4 vColor0;
+out vec4 vColor1;
+out vec4 vTexCoord0;
+out vec4 vTexCoord1;
+out vec4 vTexCoord2;
+out vec4 vTexCoord3;
+out vec4 vTexCoord4;
+out vec4 vTexCoord5;
+out vec4 vTexCoord6;
+out vec4 vTexCoord7;
+out float vFogDepth;
+out float gl_ClipDistance[6];
+)";
+
+const char* kVertexInputs = R"(
+layout(location = 0) in vec4 inPosition;
+layout(location = 1) in vec4 inBlendWeight;
+layout(location = 2) in vec4 inBlendIndices;
+layout(location = 3) in vec3 inNormal;
+layout(location = 4) in vec4 inColor0;
+layout(location = 5) in vec4 inColor1;
+layout(location = 6) in vec3 inTangent;
+layout(location = 7) in vec3 inBinormal;
+layout(location = 8) in vec4 inTexCoord0;
+layout(location = 9) in vec4 inTexCoord1;
+layout(location = 10) in vec4 inTexCoord2;
+layout(location = 11) in vec4 inTexCoord3;
+layout(location = 12) in vec4 inTexCoord4;
+layout(location = 13) in vec4 inTexCoord5;
+layout(location = 14) in vec4 inTexCoord6;
+layout(location = 15) in vec4 inTexCoord7;
+)";
+
+// Takes gl_Position in the row-vector clip convention (y up, depth 0..w) to GL's: our
+// framebuffers store the top row first, so y is mirrored, and D3D9's pixel centres sit half a
+// pixel away from GL's.
+const char* kVertexEpilogue = R"(
+void vxFinish(bool clipUser)
+{
+    vFogDepth = gl_Position.w;
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = clipUser ? dot(gl_Position, vxClipPlanes[i]) : 1.0;
+    gl_Position.y = -gl_Position.y;
+    gl_Position.xy += vxPixelOffset * gl_Position.w;
+    if (vxRemapDepth != 0)
+        gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
+}
+)";
+
+const char* kFragmentCommon = R"(
+in vec4 vColor0;
+in vec4 vColor1;
+in vec4 vTexCoord0;
+in vec4 vTexCoord1;
+in vec4 vTexCoord2;
+in vec4 vTexCoord3;
+in vec4 vTexCoord4;
+in vec4 vTexCoord5;
+in vec4 vTexCoord6;
+in vec4 vTexCoord7;
+in float vFogDepth;
+out vec4 fragColor;
+uniform int pxAlphaFunc;     // compare function, 8 = always
+uniform float pxAlphaRef;    // 0..255
+uniform int pxFogMode;       // 0 none, 1 exp, 2 exp2, 3 linear
+uniform vec4 pxFogColor;
+uniform vec3 pxFogParams;    // start, end, density
+
+bool pxCompare(int func, float a, float b)
+{
+    if (func == 1) return false;
+    if (func == 2) return a < b;
+    if (func == 3) return a == b;
+    if (func == 4) return a <= b;
+    if (func == 5) return a > b;
+    if (func == 6) return a != b;
+    if (func == 7) return a >= b;
+    return true;
+}
+
+// Alpha test on the 8-bit alpha, then table fog on the eye depth.
+void pxFinish()
+{
+    if (pxAlphaFunc != 8) {
+        float a8 = floor(clamp(fragColor.a, 0.0, 1.0) * 255.0 + 0.5);
+        if (!pxCompare(pxAlphaFunc, a8, pxAlphaRef))
+            discard;
+    }
+    if (pxFogMode != 0) {
+        float d = vFogDepth;
+        float f = 1.0;
+        if (pxFogMode == 3) {
+            float range = pxFogParams.y - pxFogParams.x;
+            f = range != 0.0 ? (pxFogParams.y - d) / range : (d < pxFogParams.y ? 1.0 : 0.0);
+        } else if (pxFogMode == 1) {
+            f = exp(-pxFogParams.z * d);
+        } else {
+            float e = pxFogParams.z * d;
+            f = exp(-e * e);
+        }
+        f = clamp(f, 0.0, 1.0);
+        fragColor.rgb = mix(pxFogColor.rgb, fragColor.rgb, f);
+    }
+}
+)";
+
+std::string ArgExpr(uint8_t arg, bool alpha, int stage)
+{
+    std::string base;
+    switch (arg & TA_SELECTMASK) {
+    case TA_DIFFUSE: base = "diffuse"; break;
+    case TA_CURRENT: base = "current"; break;
+    case TA_TEXTURE: base = "tex" + std::to_string(stage); break;
+    case TA_TFACTOR: base = "uTexFactor"; break;
+    case TA_SPECULAR: base = "specular"; break;
+    case TA_TEMP: base = "temp"; break;
+    default: base = "current"; break;
+    }
+    if ((arg & TA_ALPHAREPLICATE) && !alpha)
+        base = "vec4(" + base + ".a)";
+    if (arg & TA_COMPLEMENT)
+        base = "(vec4(1.0) - " + base + ")";
+    return base + (alpha ? ".a" : ".rgb");
+}
+
+// One stage operation on rgb (alpha = false) or alpha.
+std::string OpExpr(const FixedStage& st, bool alpha, int stage)
+{
+    uint8_t op = alpha ? st.alphaOp : st.colorOp;
+    std::string a0 = ArgExpr(alpha ? st.alphaArg0 : st.colorArg0, alpha, stage);
+    std::string a1 = ArgExpr(alpha ? st.alphaArg1 : st.colorArg1, alpha, stage);
+    std::string a2 = ArgExpr(alpha ? st.alphaArg2 : st.colorArg2, alpha, stage);
+    std::string tex = "tex" + std::to_string(stage);
+    std::string one = alpha ? "1.0" : "vec3(1.0)";
+    std::string half = alpha ? "0.5" : "vec3(0.5)";
+    switch (op) {
+    case TOP_SELECTARG1: return a1;
+    case TOP_SELECTARG2: return a2;
+    case TOP_MODULATE: return a1 + " * " + a2;
+    case TOP_MODULATE2X: return "(" + a1 + " * " + a2 + ") * 2.0";
+    case TOP_MODULATE4X: return "(" + a1 + " * " + a2 + ") * 4.0";
+    case TOP_ADD: return a1 + " + " + a2;
+    case TOP_ADDSIGNED: return a1 + " + " + a2 + " - " + half;
+    case TOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - " + half + ") * 2.0";
+    case TOP_SUBTRACT: return a1 + " - " + a2;
+    case TOP_ADDSMOOTH: return a1 + " + " + a2 + " * (" + one + " - " + a1 + ")";
+    case TOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
+    case TOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", " + tex + ".a)";
+    case TOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTexFactor.a)";
+    case TOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    case TOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - " + tex + ".a)";
+    case TOP_MODULATEALPHA_ADDCOLOR:
+        return alpha ? a1 : a1 + " + " + ArgExpr(st.colorArg1, true, stage) + " * " + a2;
+    case TOP_MODULATECOLOR_ADDALPHA:
+        return alpha ? a1 : a1 + " * " + a2 + " + vec3(" + ArgExpr(st.colorArg1, true, stage) + ")";
+    case TOP_MODULATEINVALPHA_ADDCOLOR:
+        return alpha ? a1 : "(1.0 - " + ArgExpr(st.colorArg1, true, stage) + ") * " + a2 + " + " + a1;
+    case TOP_MODULATEINVCOLOR_ADDALPHA:
+        return alpha ? a1 : "(vec3(1.0) - " + a1 + ") * " + a2 + " + vec3(" + ArgExpr(st.colorArg1, true, stage) + ")";
+    case TOP_DOTPRODUCT3: {
+        std::string d = "clamp(4.0 * dot(" + ArgExpr(st.colorArg1, false, stage) + " - vec3(0.5), " +
+                        ArgExpr(st.colorArg2, false, stage) + " - vec3(0.5)), 0.0, 1.0)";
+        return alpha ? d : "vec3(" + d + ")";
+    }
+    case TOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case TOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    default: return a1;
+    }
+}
+
+// Our shader files carry no #version line, but tolerate one: the wrapper supplies its own.
+std::string WithoutVersionLine(const std::string& source)
+{
+    std::istringstream in(source);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 8, "#version") == 0)
+            line = "// " + line;
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FixedFragmentKey::Serialize() const
+{
+    std::string s;
+    s.reserve(2 + stageCount * 9);
+    s.push_back(static_cast<char>(stageCount));
+    s.push_back(specular ? 1 : 0);
+    for (int i = 0; i < stageCount; ++i) {
+        const FixedStage& st = stages[i];
+        const uint8_t bytes[] = {st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, st.alphaOp,
+                                 st.alphaArg0, st.alphaArg1, st.alphaArg2, st.texCoordIndex};
+        s.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    return s;
+}
+
+std::string GenerateFixedVertexShader(const FixedVertexKey& key)
+{
+    std::ostringstream o;
+    o << kVersion << kVertexInputs << kVertexCommon << kVertexEpilogue;
+    o << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorld;\nuniform vec4 uViewport;\n";
+    o << "void main()\n{\n";
+    o << "    vColor0 = inColor0;\n    vColor1 = inColor1;\n";
+    if (key.lighting)
+        o << "    vColor0 = vec4(0.0, 0.0, 0.0, inColor0.a);\n    vColor1 = vec4(0.0);\n";
+    for (int i = 0; i < 8; ++i)
+        o << "    vTexCoord" << i << " = inTexCoord" << i << ";\n";
+    if (key.rhw) {
+        // Screen-space vertices: pixel centres on integers, so half a pixel moves them onto GL's.
+        o << R"(    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
+    vec2 ndc = ((inPosition.xy + vec2(0.5) - uViewport.xy) / uViewport.zw) * 2.0 - 1.0;
+    vFogDepth = w;
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = 1.0;
+    float z = vxRemapDepth != 0 ? inPosition.z * 2.0 - 1.0 : inPosition.z;
+    gl_Position = vec4(ndc * w, z * w, w);
+}
+)";
+    } else {
+        o << R"(    vec4 p = vec4(inPosition.xyz, 1.0);
+    gl_Position = p * uWorldViewProj;
+    vec4 world = p * uWorld;
+    vxFinish(false);
+    for (int i = 0; i < 6; ++i)
+        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);
+}
+)";
+    }
+    return o.str();
+}
+
+std::string GenerateFixedFragmentShader(const FixedFragmentKey& key)
+{
+    std::ostringstream o;
+    o << kVersion << kFragmentCommon;
+    o << "uniform vec4 uTexFactor;\n";
+    for (int i = 0; i < key.stageCount; ++i)
+        o << "uniform sampler2D uStage" << i << ";\n";
+    o << "void main()\n{\n";
+    o << "    vec4 diffuse = vColor0;\n    vec4 specular = vColor1;\n";
+    o << "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
+    for (int i = 0; i < key.stageCount; ++i) {
+        const FixedStage& st = key.stages[i];
+        o << "    vec4 tex" << i << " = texture(uStage" << i << ", vTexCoord" << int(st.texCoordIndex & 7) << ".xy);\n";
+        o << "    current.rgb = clamp(" << OpExpr(st, false, i) << ", 0.0, 1.0);\n";
+        if (st.alphaOp != TOP_DISABLE)
+            o << "    current.a = clamp(" << OpExpr(st, true, i) << ", 0.0, 1.0);\n";
+    }
+    if (key.specular)
+        o << "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+    o << "    fragColor = current;\n    pxFinish();\n}\n";
+    return o.str();
+}
+
+std::string WrapVertexShader(const std::string& userSource)
+{
+    std::ostringstream o;
+    o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
+    o << kVertexInputs << kVertexCommon << kVertexEpilogue;
+    o << "#define main vxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
+    o << "void main()\n{\n    vTexCoord0 = vec4(0.0);\n    vColor0 = vec4(1.0);\n    vColor1 = vec4(0.0);\n"
+         "    vxUserMain();\n    vxFinish(true);\n}\n";
+    return o.str();
+}
+
+std::string WrapPixelShader(const std::string& userSource)
+{
+    std::ostringstream o;
+    o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
+    o << kFragmentCommon;
+    o << "#define main pxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
+    o << "void main()\n{\n    fragColor = vec4(1.0);\n    pxUserMain();\n    pxFinish();\n}\n";
+    return o.str();
+}
+
+std::string ProbeFragmentShader()
+{
+    return std::string(kVersion) + kFragmentCommon + "void main() { fragColor = vColor0; pxFinish(); }\n";
+}
+
+std::string ProbeVertexShader()
+{
+    return std::string(kVersion) + kVertexInputs + kVertexCommon + kVertexEpilogue +
+           "void main() { gl_Position = inPosition; vColor0 = inColor0; vxFinish(true); }\n";
+}
+
+std::string PresentVertexShader()
+{
+    // One triangle covering the target; v runs top to bottom like the back buffer's rows.
+    return std::string(kVersion) + R"(
+out vec2 uv;
+void main()
+{
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+}
+
+std::string PresentFragmentShader()
+{
+    // The ramp is applied as the display hardware does: the top 8 bits of each 16-bit entry.
+    return std::string(kVersion) + R"(
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D backBuffer;
+uniform sampler2D gammaLut;   // 256 x 1, r/g/b = entry >> 8
+void main()
+{
+    ivec2 size = textureSize(backBuffer, 0);
+    vec4 c = texelFetch(backBuffer, ivec2(uv * vec2(size)), 0);
+    ivec3 i = ivec3(floor(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5));
+    fragColor = vec4(texelFetch(gammaLut, ivec2(i.r, 0), 0).r,
+                     texelFetch(gammaLut, ivec2(i.g, 0), 0).g,
+                     texelFetch(gammaLut, ivec2(i.b, 0), 0).b, 1.0);
+}
+)";
+}
+
+} // namespace voxra::platform

@@ -1,0 +1,785 @@
+// Device, video settings and marker shapes.
+#include "render/RenderDevice.h"
+#include "app/Log.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace voxra {
+
+using namespace platform;
+
+namespace {
+
+constexpr Format kModeFormats[2] = {FMT_X8R8G8B8, FMT_R5G6B5};
+constexpr Format kDepthFormats[3] = {FMT_D16, FMT_D24X8, FMT_D32};
+
+struct MarkerVertex {
+    float x, y, z;
+    uint32_t color;
+};
+constexpr uint32_t kMarkerFvf = FVF_XYZ | FVF_DIFFUSE;
+
+struct ScreenLineVertex {
+    float x, y, z, rhw;
+    uint32_t color;
+};
+
+constexpr int kSphereBands = 9;
+constexpr int kSphereSectors = 10;
+constexpr int kSphereTriangles = kSphereBands * kSphereSectors * 2;
+constexpr int kCircleSegments = 36;
+
+bool TakesMode(uint32_t w, uint32_t h)
+{
+    if (w == 1280 && h == 1024)
+        return true;
+    if (w < 640 || h < 480)
+        return false;
+    float ratio = float(h) / float(w);
+    return ratio == 0.75f || ratio == 0.8f;
+}
+
+int DepthSlot(Format f)
+{
+    for (int i = 0; i < 3; ++i)
+        if (kDepthFormats[i] == f)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int MultisampleSlot(int type)
+{
+    if (type == 0)
+        return 0;
+    if (type >= 2 && type <= 16)
+        return type - 1;
+    return -1;
+}
+
+uint8_t BitCountOf(Format format) { return format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8 ? 32 : 16; }
+
+void BrightnessRamp(int b, uint16_t ramp[256])
+{
+    if (b <= 100) {
+        for (int i = 0; i < 256; ++i)
+            ramp[i] = static_cast<uint16_t>((2 * b + 56) * i);
+    } else {
+        int k = static_cast<int>(256.0 - (b - 100) * 1.5);
+        for (int i = 0; i < 256; ++i)
+            ramp[i] = static_cast<uint16_t>(65355 - (255 - i) * k);
+    }
+}
+
+RenderDevice& GetRenderDevice()
+{
+    static RenderDevice device;
+    return device;
+}
+
+RenderDevice::~RenderDevice() { Release(); }
+
+const AdapterRecord* RenderDevice::Current() const
+{
+    return currentAdapter >= 0 && currentAdapter < adapterCount ? &adapters[currentAdapter] : nullptr;
+}
+
+void RenderDevice::SetSizeOverride(int w, int h)
+{
+    overrideWidth = std::max(0, w);
+    overrideHeight = std::max(0, h);
+}
+
+Matrix MakeProjection(float horizontalFov, float verticalFov)
+{
+    auto fromBits = [](uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    Matrix m;
+    m._11 = 1.0f / std::tan(horizontalFov / 2.0f);
+    m._22 = 1.0f / std::tan(verticalFov / 2.0f);
+    m._33 = fromBits(0x3F800576u); // 1.0001666
+    m._34 = 1.0f;
+    m._43 = fromBits(0xBD4CD58Au); // -0.0500083
+    return m;
+}
+
+// ---------------------------------------------------------------- enumeration
+
+int32_t RenderDevice::Enumerate()
+{
+    Release();
+    adapterCount = 0;
+    usedDesktopFallback = false;
+    system = CreateGfxSystem();
+    if (!system) {
+        ReportError(kErrorNoDirect3D);
+        return kErrorNoDirect3D;
+    }
+    GetLog().Write("\xD1reate D3D complete");
+
+    uint32_t count = std::min<uint32_t>(system->GetAdapterCount(), kMaxAdapters);
+    for (uint32_t a = 0; a < count; ++a) {
+        AdapterRecord& rec = adapters[adapterCount];
+        rec = AdapterRecord{};
+        system->GetAdapterIdentifier(a, rec.identifier);
+
+        VideoMode taken[kMaxTakenModes];
+        int takenCount = 0;
+        for (Format f : kModeFormats) {
+            uint32_t modes = system->GetAdapterModeCount(a, f);
+            for (uint32_t m = 0; m < modes && takenCount < kMaxTakenModes; ++m) {
+                DisplayMode dm;
+                if (Failed(system->EnumAdapterModes(a, f, m, dm)) || !TakesMode(dm.width, dm.height))
+                    continue;
+                bool known = std::any_of(taken, taken + takenCount, [&](const VideoMode& t) {
+                    return t.width == dm.width && t.height == dm.height && t.format == dm.format;
+                });
+                if (!known)
+                    taken[takenCount++] = VideoMode{dm.width, dm.height, dm.format};
+            }
+        }
+        // Wide screens offer no 4:3 or 5:4 mode at all; rather than leave the program without a
+        // device, their desktop mode is the one mode offered.
+        if (takenCount == 0) {
+            DisplayMode dm;
+            if (Succeeded(system->GetAdapterDisplayMode(a, dm)) && dm.width > 0 && dm.height > 0) {
+                Format f = dm.format == FMT_R5G6B5 ? FMT_R5G6B5 : FMT_X8R8G8B8;
+                taken[takenCount++] = VideoMode{dm.width, dm.height, f};
+                usedDesktopFallback = true;
+            }
+        }
+        std::sort(taken, taken + takenCount, [](const VideoMode& l, const VideoMode& r) {
+            return l.width != r.width ? l.width < r.width : l.height < r.height;
+        });
+
+        system->GetDeviceCaps(a, rec.caps);
+        std::snprintf(rec.deviceTypeName, sizeof rec.deviceTypeName, "HAL");
+        for (Format f : kModeFormats) {
+            for (int d = 0; d < 3; ++d)
+                if (Succeeded(system->CheckDeviceFormat(a, f, USAGE_DEPTHSTENCIL, RTYPE_SURFACE, kDepthFormats[d])) &&
+                    Succeeded(system->CheckDepthStencilMatch(a, f, f, kDepthFormats[d])))
+                    rec.depth[d] = true;
+            for (int slot = 0; slot < 16; ++slot) {
+                int type = slot == 0 ? 0 : slot + 1;
+                if (Succeeded(system->CheckDeviceMultiSampleType(a, f, false, uint32_t(type))))
+                    rec.multisample[slot] = true;
+            }
+        }
+        for (int i = 0; i < takenCount; ++i) {
+            rec.modes[rec.modeCount++] = taken[i];
+            VideoMode& prev = rec.modes[rec.modeCount - 2 >= 0 ? rec.modeCount - 2 : 0];
+            VideoMode& cur = rec.modes[rec.modeCount - 1];
+            // Within one size the 16-bit mode comes first.
+            if (rec.modeCount >= 2 && prev.width == cur.width && prev.height == cur.height &&
+                BitCountOf(prev.format) == 32 && BitCountOf(cur.format) == 16)
+                std::swap(prev, cur);
+        }
+        if (rec.modeCount > 0)
+            ++adapterCount;
+    }
+
+    int32_t result = 0;
+    if (adapterCount == 0) {
+        result = kErrorNoCompatibleDevice;
+    } else {
+        const AdapterRecord& a0 = adapters[0];
+        currentAdapter = 0;
+        multiSampleType = 0;
+        windowed = false;
+        width = int(a0.modes[0].width);
+        height = int(a0.modes[0].height);
+        backBufferFormat = a0.modes[0].format;
+        brightness = 100;
+        bitCount = BitCountOf(backBufferFormat);
+        depthFormat = a0.depth[2] ? FMT_D32 : a0.depth[1] ? FMT_D24X8 : FMT_D16;
+    }
+    system->GetAdapterDisplayMode(0, desktop);
+    if (result == 0) {
+        GetLog().Write("Enumerate Device List complete");
+    } else {
+        GetLog().Write("Cant Enumerate Device List");
+        SafeRelease(system);
+        ReportError(result);
+    }
+    return result;
+}
+
+void RenderDevice::ReportError(int32_t code) const
+{
+    const char* text;
+    switch (code) {
+    case kErrorNoDirect3D:
+        text = "Could not initialize Direct3D. You may\n"
+               "want to check that the latest version of\n"
+               "DirectX is correctly installed on your\n"
+               "system.";
+        break;
+    case kErrorNoCompatibleDevice:
+        text = "Could not find any compatible Direct3D\n"
+               "devices.";
+        break;
+    default: text = "Generic application error."; break;
+    }
+    GetLog().Write("%s", text);
+    MessageBox(nullptr, text, "Error!", MB_OK | MB_ICONERROR);
+}
+
+// ---------------------------------------------------------------- video.ini
+
+void RenderDevice::ReadVideoIni(const char* path)
+{
+    const AdapterRecord* rec = Current();
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        windowed = false;
+        if (rec && rec->multisample[0])
+            multiSampleType = 0;
+        if (rec && rec->depth[1])
+            depthFormat = FMT_D24X8;
+        SelectMode(800, 600, 32, multiSampleType);
+        WriteVideoIni(path);
+        return;
+    }
+    char line[256];
+    auto next = [&]() { return std::fgets(line, sizeof line, f) != nullptr; };
+    int value = 0;
+
+    if (next()) {
+        int full = 1; // a line that cannot be parsed counts as full screen
+        std::sscanf(line, "FullScreen=%i", &full);
+        if (full == 1)
+            windowed = false;
+        else if (full == 0)
+            windowed = true;
+    }
+    int w = 0, h = 0, bits = 0;
+    bool haveW = next() && std::sscanf(line, "Width=%d", &w) == 1;
+    bool haveH = next() && std::sscanf(line, "Heigth=%d", &h) == 1;
+    bool haveBits = next() && std::sscanf(line, "BitCount=%d", &bits) == 1;
+    if (haveW && haveH && haveBits && rec) {
+        for (int i = 0; i < rec->modeCount; ++i) {
+            const VideoMode& m = rec->modes[i];
+            if (int(m.width) == w && int(m.height) == h && BitCountOf(m.format) == bits) {
+                width = w;
+                height = h;
+                backBufferFormat = m.format;
+                bitCount = uint8_t(bits);
+                break;
+            }
+        }
+    }
+    if (next() && std::sscanf(line, "ZBuffer_Depth=%d", &value) == 1 && rec) {
+        Format d = value == 16 ? FMT_D16 : value == 24 ? FMT_D24X8 : value == 32 ? FMT_D32 : FMT_UNKNOWN;
+        int slot = DepthSlot(d);
+        if (slot >= 0 && rec->depth[slot])
+            depthFormat = d;
+    }
+    if (next() && std::sscanf(line, "MultiSampleType=%d", &value) == 1 && rec) {
+        int slot = MultisampleSlot(value);
+        if (slot >= 0 && rec->multisample[slot])
+            multiSampleType = value;
+    }
+    if (next() && std::sscanf(line, "Brightness=%i", &value) == 1)
+        brightness = value;
+    std::fclose(f);
+}
+
+void RenderDevice::WriteVideoIni(const char* path) const
+{
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return;
+    int depthBits = depthFormat == FMT_D16 ? 16 : depthFormat == FMT_D24X8 ? 24 : depthFormat == FMT_D32 ? 32 : 0;
+    std::fprintf(f, "FullScreen=%i\r\n", windowed ? 0 : 1);
+    std::fprintf(f, "Width=%i\r\n", width);
+    std::fprintf(f, "Heigth=%i\r\n", height);
+    std::fprintf(f, "BitCount=%i\r\n", int(BitCountOf(backBufferFormat)));
+    std::fprintf(f, "ZBuffer_Depth=%i\r\n", depthBits);
+    std::fprintf(f, "MultiSampleType=%i\r\n", multiSampleType);
+    std::fprintf(f, "Brightness=%i\r\n", brightness);
+    std::fclose(f);
+}
+
+void RenderDevice::SelectMode(int w, int h, int bits, int multisample)
+{
+    const AdapterRecord* rec = Current();
+    if (!rec)
+        return;
+    int slot = MultisampleSlot(multisample);
+    if (slot >= 0 && rec->multisample[slot])
+        multiSampleType = multisample;
+    for (int i = 0; i < rec->modeCount; ++i) {
+        const VideoMode& m = rec->modes[i];
+        if (int(m.width) == w && int(m.height) == h && BitCountOf(m.format) == bits) {
+            width = w;
+            height = h;
+            backBufferFormat = m.format;
+            bitCount = uint8_t(bits);
+            return;
+        }
+    }
+}
+
+namespace {
+
+void StepMode(const AdapterRecord* rec, VideoSettings& s, int direction)
+{
+    if (!rec || rec->modeCount == 0)
+        return;
+    int n = rec->modeCount;
+    int found = -1;
+    for (int i = 0; i < n; ++i) {
+        const VideoMode& m = rec->modes[i];
+        if (int(m.width) == s.width && int(m.height) == s.height && BitCountOf(m.format) == s.bitCount) {
+            found = i;
+            break;
+        }
+    }
+    int index = found < 0 ? (direction > 0 ? 0 : n - 1) : (found + direction + n) % n;
+    const VideoMode& m = rec->modes[index];
+    s.width = int(m.width);
+    s.height = int(m.height);
+    s.backBufferFormat = m.format;
+    s.bitCount = BitCountOf(m.format);
+}
+
+} // namespace
+
+void RenderDevice::NextMode(VideoSettings& s) const { StepMode(Current(), s, +1); }
+void RenderDevice::PreviousMode(VideoSettings& s) const { StepMode(Current(), s, -1); }
+
+// ---------------------------------------------------------------- device
+
+void RenderDevice::BuildPresentParameters(Window* window, PresentParameters& p)
+{
+    p = PresentParameters{};
+    bool sized = overrideWidth > 0 && overrideHeight > 0;
+    if (windowed) {
+        SetWindowPos(window, 0, 0, sized ? overrideWidth : 800, sized ? overrideHeight : 600, false);
+        int cw = 0, ch = 0;
+        GetClientSize(window, cw, ch);
+        p.backBufferWidth = uint32_t(std::max(cw, 1));
+        p.backBufferHeight = uint32_t(std::max(ch, 1));
+        p.backBufferFormat = desktop.format == FMT_R8G8B8 ? FMT_R5G6B5 : desktop.format;
+        p.windowed = true;
+    } else {
+        p.backBufferWidth = uint32_t(std::max(sized ? overrideWidth : width, 1));
+        p.backBufferHeight = uint32_t(std::max(sized ? overrideHeight : height, 1));
+        p.backBufferFormat = backBufferFormat;
+        p.windowed = false;
+    }
+    p.backBufferCount = 1;
+    p.swapEffect = SWAPEFFECT_DISCARD;
+    p.multiSampleType = uint32_t(std::max(multiSampleType, 0));
+    p.multiSampleQuality = 0;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat =
+        Succeeded(system->CheckDepthStencilMatch(0, p.backBufferFormat, p.backBufferFormat, FMT_D24S8)) ? FMT_D24S8
+                                                                                                         : FMT_D16;
+    if (Failed(system->CheckDeviceMultiSampleType(0, p.backBufferFormat, false, p.multiSampleType)))
+        p.multiSampleType = 0;
+}
+
+int RenderDevice::CreateDevice(Window* window)
+{
+    if (!system)
+        return 2;
+    SafeRelease(device);
+    BuildPresentParameters(window, presentParams);
+    const AdapterRecord* rec = Current();
+    bool hardware = rec && rec->caps.vertexShaderVersion >= 0xFFFE0200u &&
+                    (rec->caps.devCaps & DEVCAPS_TLVERTEXSYSTEMMEMORY) && rec->caps.maxVertexBlendMatrixIndex != 0;
+    uint32_t flags = hardware ? CREATE_HARDWARE_VERTEXPROCESSING : CREATE_SOFTWARE_VERTEXPROCESSING;
+    if (Failed(system->CreateDevice(0, window, flags, presentParams, &device))) {
+        GetLog().Write("Cant create HAL D3D_Device, try use safe mode.");
+        presentParams.multiSampleType = 0;
+        presentParams.autoDepthStencilFormat = FMT_D16;
+        presentParams.backBufferFormat = FMT_R5G6B5;
+        presentParams.backBufferWidth = 640;
+        presentParams.backBufferHeight = 480;
+        if (Failed(system->CreateDevice(0, window, CREATE_SOFTWARE_VERTEXPROCESSING, presentParams, &device))) {
+            device = nullptr;
+            GetLog().Write("Cant create any HAL D3D_Device!");
+            return 2;
+        }
+    }
+    ApplyBrightness();
+    BuildMarkers();
+    presentParity = false;
+    return 0;
+}
+
+int RenderDevice::Reset(Window* window)
+{
+    if (!device)
+        return 2;
+    BuildPresentParameters(window, presentParams);
+    if (Failed(device->Reset(presentParams))) {
+        GetLog().Write("Cant create HAL D3D_Device, try use safe mode.");
+        presentParams.multiSampleType = 0;
+        presentParams.autoDepthStencilFormat = FMT_D16;
+        presentParams.backBufferFormat = FMT_R5G6B5;
+        presentParams.backBufferWidth = 640;
+        presentParams.backBufferHeight = 480;
+        if (Failed(device->Reset(presentParams))) {
+            GetLog().Write("Cant create any HAL D3D_Device!");
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void RenderDevice::ApplyBrightness()
+{
+    if (!device)
+        return;
+    GammaRamp ramp;
+    BrightnessRamp(brightness, ramp.red);
+    std::memcpy(ramp.green, ramp.red, sizeof ramp.red);
+    std::memcpy(ramp.blue, ramp.red, sizeof ramp.red);
+    device->SetGammaRamp(0, SGR_CALIBRATE, ramp);
+}
+
+void RenderDevice::Release()
+{
+    if (device) {
+        GammaRamp ramp;
+        for (int i = 0; i < 256; ++i)
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(256 * i);
+        device->SetGammaRamp(0, SGR_CALIBRATE, ramp);
+    }
+    ReleaseMarkers();
+    SafeRelease(device);
+    SafeRelease(system);
+}
+
+HRESULT RenderDevice::TestCooperativeLevel() { return device ? device->TestCooperativeLevel() : ERR_INVALIDCALL; }
+
+// ---------------------------------------------------------------- device operations
+
+HRESULT RenderDevice::SetRenderState(uint32_t s, uint32_t v) { return device ? device->SetRenderState(s, v) : ERR_INVALIDCALL; }
+
+uint32_t RenderDevice::GetRenderState(uint32_t s) const
+{
+    uint32_t v = 0;
+    if (device)
+        device->GetRenderState(s, &v);
+    return v;
+}
+
+HRESULT RenderDevice::SetTextureStageState(uint32_t stage, uint32_t t, uint32_t v)
+{
+    return device ? device->SetTextureStageState(stage, t, v) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::SetSamplerState(uint32_t s, uint32_t t, uint32_t v)
+{
+    return device ? device->SetSamplerState(s, t, v) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::SetTexture(uint32_t stage, Texture* t) { return device ? device->SetTexture(stage, t) : ERR_INVALIDCALL; }
+
+void RenderDevice::SetWorld(const Matrix& m)
+{
+    if (device)
+        device->SetTransform(TS_WORLD, m.Data());
+}
+
+Matrix RenderDevice::GetWorld() const
+{
+    Matrix m;
+    if (device)
+        device->GetTransform(TS_WORLD, m.Data());
+    return m;
+}
+
+void RenderDevice::SetView(const Matrix& m)
+{
+    if (device)
+        device->SetTransform(TS_VIEW, m.Data());
+}
+
+Matrix RenderDevice::GetView() const
+{
+    Matrix m;
+    if (device)
+        device->GetTransform(TS_VIEW, m.Data());
+    return m;
+}
+
+void RenderDevice::SetProjection(const Matrix& m)
+{
+    if (device)
+        device->SetTransform(TS_PROJECTION, m.Data());
+}
+
+Matrix RenderDevice::GetProjection() const
+{
+    Matrix m;
+    if (device)
+        device->GetTransform(TS_PROJECTION, m.Data());
+    return m;
+}
+
+HRESULT RenderDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil)
+{
+    return device ? device->Clear(count, rects, flags, color, z, stencil) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::BeginScene() { return device ? device->BeginScene() : ERR_INVALIDCALL; }
+HRESULT RenderDevice::EndScene() { return device ? device->EndScene() : ERR_INVALIDCALL; }
+
+HRESULT RenderDevice::DrawPrimitive(uint32_t type, uint32_t first, uint32_t count)
+{
+    return device ? device->DrawPrimitive(type, first, count) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex,
+                                           uint32_t count)
+{
+    return device ? device->DrawIndexedPrimitive(type, baseVertex, 0, vertexCount, firstIndex, count) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::SetViewport(uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    return device ? device->SetViewport(Viewport{x, y, w, h, 0.0f, 1.0f}) : ERR_INVALIDCALL;
+}
+
+Viewport RenderDevice::GetViewport() const
+{
+    Viewport v;
+    if (device)
+        device->GetViewport(v);
+    return v;
+}
+
+HRESULT RenderDevice::CreateRenderTexture(uint32_t w, uint32_t h, bool renderTarget, Format format, Texture** texture)
+{
+    if (!device)
+        return ERR_INVALIDCALL;
+    return device->CreateTexture(w, h, 1, renderTarget ? uint32_t(USAGE_RENDERTARGET) : 0u, format, POOL_DEFAULT, texture);
+}
+
+HRESULT RenderDevice::CreateDepthSurface(uint32_t w, uint32_t h, Surface** surface)
+{
+    return device ? device->CreateDepthStencilSurface(w, h, FMT_D16, surface) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::SetRenderTarget(Surface* color, Surface* depth)
+{
+    if (!device)
+        return ERR_INVALIDCALL;
+    HRESULT hr = device->SetRenderTarget(0, color);
+    if (Failed(hr))
+        return hr;
+    return device->SetDepthStencilSurface(depth);
+}
+
+Surface* RenderDevice::GetRenderTarget()
+{
+    Surface* s = nullptr;
+    if (device)
+        device->GetRenderTarget(0, &s);
+    return s;
+}
+
+Surface* RenderDevice::GetDepthSurface()
+{
+    Surface* s = nullptr;
+    if (device)
+        device->GetDepthStencilSurface(&s);
+    return s;
+}
+
+uint32_t RenderDevice::MaxTextureWidth() const
+{
+    const AdapterRecord* rec = Current();
+    if (device) {
+        DeviceCaps caps;
+        device->GetDeviceCaps(caps);
+        return caps.maxTextureWidth;
+    }
+    return rec ? rec->caps.maxTextureWidth : 0;
+}
+
+bool RenderDevice::SupportsTextureFormat(Format displayFormat, Format format) const
+{
+    return system && Succeeded(system->CheckDeviceFormat(0, displayFormat, 0, RTYPE_TEXTURE, format));
+}
+
+HRESULT RenderDevice::Present()
+{
+    if (!device)
+        return ERR_INVALIDCALL;
+    presentParity = !presentParity;
+    return device->Present();
+}
+
+void RenderDevice::PresentIfOdd()
+{
+    if (device && presentParity) {
+        device->Present();
+        presentParity = false;
+    }
+}
+
+uint32_t RenderDevice::BackBufferWidth() const { return device ? device->GetPresentParameters().backBufferWidth : 0; }
+uint32_t RenderDevice::BackBufferHeight() const { return device ? device->GetPresentParameters().backBufferHeight : 0; }
+Format RenderDevice::BackBufferFormat() const
+{
+    return device ? device->GetPresentParameters().backBufferFormat : FMT_UNKNOWN;
+}
+
+// ---------------------------------------------------------------- markers
+
+void RenderDevice::BuildMarkers()
+{
+    ReleaseMarkers();
+    if (!device)
+        return;
+    if (Succeeded(device->CreateVertexBuffer(kSphereTriangles * 3 * sizeof(MarkerVertex), 0, kMarkerFvf, POOL_MANAGED,
+                                             &sphere))) {
+        void* data = nullptr;
+        if (Succeeded(sphere->Lock(0, 0, &data, 0))) {
+            auto* v = static_cast<MarkerVertex*>(data);
+            const float rad = 0.017453292f;
+            auto point = [&](int band, int sector) {
+                float lat = (-90.0f + 20.0f * float(band)) * rad;
+                float lon = 36.0f * float(sector) * rad;
+                float nx = std::cos(lat) * std::cos(lon), ny = std::sin(lat), nz = std::cos(lat) * std::sin(lon);
+                int g = int((std::max(0.0f, (nx + ny + nz) / 2.0f) + 1.0f) * 0.5f * 250.0f);
+                return MarkerVertex{nx, ny, nz, 0xFF000000u + uint32_t(g) * 0x010101u};
+            };
+            // Clockwise seen from outside, the front-face winding of the default cull mode.
+            for (int b = 0; b < kSphereBands; ++b)
+                for (int s = 0; s < kSphereSectors; ++s) {
+                    MarkerVertex a = point(b, s), c = point(b, s + 1), d = point(b + 1, s), e = point(b + 1, s + 1);
+                    *v++ = a;
+                    *v++ = d;
+                    *v++ = c;
+                    *v++ = c;
+                    *v++ = d;
+                    *v++ = e;
+                }
+            sphere->Unlock();
+        }
+    }
+    device->CreateVertexBuffer(kCircleSegments * 2 * sizeof(MarkerVertex), USAGE_DYNAMIC, kMarkerFvf, POOL_MANAGED,
+                               &circle);
+}
+
+void RenderDevice::ReleaseMarkers()
+{
+    SafeRelease(sphere);
+    SafeRelease(circle);
+}
+
+void RenderDevice::DrawMarkerSphere(float x, float y, float z, float scale, Color color)
+{
+    if (!device || !sphere)
+        return;
+    Matrix previous = GetWorld();
+    Matrix world;
+    world._11 = world._22 = world._33 = scale;
+    world._41 = x;
+    world._42 = y;
+    world._43 = z;
+    SetWorld(world);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(RS_TEXTUREFACTOR, color);
+    device->SetTextureStageState(0, TSS_COLORARG1, TA_TFACTOR);
+    device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TFACTOR);
+    device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    device->SetTextureStageState(0, TSS_ALPHAOP, TOP_MODULATE);
+    device->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    device->SetFVF(kMarkerFvf);
+    device->SetStreamSource(0, sphere, 0, sizeof(MarkerVertex));
+    device->DrawPrimitive(PT_TRIANGLELIST, 0, kSphereTriangles);
+    device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    device->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    device->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    device->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    SetWorld(previous);
+}
+
+void RenderDevice::DrawRangeCircle(float x, float y, float z, float radius, int plane, Color nearColor,
+                                   Color farColor, bool shadeByDepth)
+{
+    if (!device || !circle)
+        return;
+    Matrix view = GetView();
+    auto viewZ = [&](float px, float py, float pz) { return px * view._13 + py * view._23 + pz * view._33 + view._43; };
+    float centreZ = viewZ(x, y, z);
+    const float r = 0.7f * radius;
+    auto point = [&](int k, float& px, float& py, float& pz) {
+        float a = float(k) * 10.0f * 0.017453292f;
+        float u = (std::cos(a) + std::sin(a)) * r, v = (std::cos(a) - std::sin(a)) * r;
+        px = x;
+        py = y;
+        pz = z;
+        if (plane == 0) {
+            py += u;
+            pz += v;
+        } else if (plane == 1) {
+            px += u;
+            pz += v;
+        } else {
+            px += u;
+            py += v;
+        }
+    };
+    void* data = nullptr;
+    if (Failed(circle->Lock(0, 0, &data, LOCK_DISCARD)))
+        return;
+    auto* v = static_cast<MarkerVertex*>(data);
+    for (int k = 0; k < kCircleSegments; ++k) {
+        MarkerVertex a{}, b{};
+        point(k, a.x, a.y, a.z);
+        point(k + 1, b.x, b.y, b.z);
+        bool nearer = shadeByDepth && (viewZ(a.x, a.y, a.z) < centreZ || viewZ(b.x, b.y, b.z) < centreZ);
+        a.color = b.color = nearer ? nearColor : farColor;
+        *v++ = a;
+        *v++ = b;
+    }
+    circle->Unlock();
+    Matrix previous = GetWorld();
+    SetWorld(Matrix());
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(RS_LIGHTING, 0);
+    device->SetRenderState(RS_ZFUNC, CMP_ALWAYS);
+    device->SetFVF(kMarkerFvf);
+    device->SetStreamSource(0, circle, 0, sizeof(MarkerVertex));
+    device->DrawPrimitive(PT_LINELIST, 0, kCircleSegments);
+    device->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+    SetWorld(previous);
+}
+
+void RenderDevice::DrawScreenLine(float x0, float y0, float x1, float y1, Color color)
+{
+    if (!device)
+        return;
+    Viewport vp = GetViewport();
+    ScreenLineVertex v[2] = {
+        {float(vp.x) + float(vp.width) * x0, float(vp.y) + float(vp.height) * y0, 0.99f, 0.5f, color},
+        {float(vp.x) + float(vp.width) * x1, float(vp.y) + float(vp.height) * y1, 0.99f, 0.5f, color},
+    };
+    device->SetTexture(0, nullptr);
+    device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
+    device->DrawPrimitiveUP(PT_LINELIST, 1, v, sizeof(ScreenLineVertex));
+}
+
+} // namespace voxra

@@ -1,0 +1,155 @@
+// The process's graphics device and video settings: adapter and mode enumeration, video.ini,
+// device creation and reset with the safe-mode fallback, the brightness ramp, the thin device
+// operations every other rendering piece uses, and a few marker shapes for the editors.
+#pragma once
+#include "platform/Gfx.h"
+#include "render/Math.h"
+
+#include <cstdint>
+
+namespace voxra {
+
+using platform::Color;
+using platform::Format;
+using platform::HRESULT;
+
+struct VideoSettings {
+    int width = 0;                                     // back buffer for full screen
+    int height = 0;
+    Format backBufferFormat = platform::FMT_UNKNOWN;   // X8R8G8B8 or R5G6B5, as enumerated
+    Format depthFormat = platform::FMT_UNKNOWN;        // recorded in video.ini only
+    int multiSampleType = 0;                           // 0 = none, 2..16
+    bool windowed = false;
+    uint8_t bitCount = 0;                              // 32 or 16, from the format
+    int brightness = 100;                              // 100 = neutral
+};
+
+struct VideoMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    Format format = platform::FMT_UNKNOWN;
+};
+
+struct AdapterRecord {
+    static constexpr int kMaxModes = 150;
+    platform::AdapterIdentifier identifier;
+    platform::DeviceCaps caps;
+    char deviceTypeName[8] = {};
+    int modeCount = 0;
+    VideoMode modes[kMaxModes];
+    bool multisample[16] = {}; // candidate types 0, 2, 3, ..., 16
+    bool depth[3] = {};        // D16, D24X8, D32
+};
+
+// Result codes of Enumerate, shown by ReportError.
+constexpr int32_t kErrorNoDirect3D = static_cast<int32_t>(0x82000001u);
+constexpr int32_t kErrorNoCompatibleDevice = static_cast<int32_t>(0x82000003u);
+
+// Multisample candidate index (0..15) for a type, -1 for a type that is no candidate.
+int MultisampleSlot(int type);
+uint8_t BitCountOf(Format format);
+// 256 entries for a brightness value (100 = identity).
+void BrightnessRamp(int brightness, uint16_t ramp[256]);
+
+class RenderDevice : public VideoSettings {
+public:
+    static constexpr int kMaxAdapters = 10;
+    static constexpr int kMaxTakenModes = 99;
+
+    RenderDevice() = default;
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // --- set-up and settings
+    int32_t Enumerate();
+    void ReadVideoIni(const char* path = "video.ini");
+    void WriteVideoIni(const char* path = "video.ini") const;
+    void SelectMode(int modeWidth, int modeHeight, int modeBitCount, int multisample);
+    void NextMode(VideoSettings& settings) const;
+    void PreviousMode(VideoSettings& settings) const;
+    // 0 on success, 2 when no device could be made.
+    int CreateDevice(platform::Window* window);
+    int Reset(platform::Window* window);
+    void ApplyBrightness();
+    void Release();
+    HRESULT TestCooperativeLevel();
+    void ReportError(int32_t code) const;
+    // A back-buffer size for this run only (the user's --size), whatever the video settings
+    // say; the settings and video.ini keep their mode. 0 x 0 removes it.
+    void SetSizeOverride(int w, int h);
+
+    // --- device operations
+    bool HasDevice() const { return device != nullptr; }
+    platform::GfxDevice* Device() const { return device; }
+    platform::GfxSystem* System() const { return system; }
+    HRESULT SetRenderState(uint32_t state, uint32_t value);
+    uint32_t GetRenderState(uint32_t state) const;
+    HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    HRESULT SetTexture(uint32_t stage, platform::Texture* texture);
+    void SetWorld(const Matrix& m);
+    Matrix GetWorld() const;
+    void SetView(const Matrix& m);
+    Matrix GetView() const;
+    void SetProjection(const Matrix& m);
+    Matrix GetProjection() const;
+    HRESULT Clear(uint32_t count, const platform::Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT DrawPrimitive(uint32_t type, uint32_t firstVertex, uint32_t count);
+    HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t vertexCount, uint32_t firstIndex,
+                                 uint32_t count);
+    HRESULT SetViewport(uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+    platform::Viewport GetViewport() const;
+    HRESULT CreateRenderTexture(uint32_t w, uint32_t h, bool renderTarget, Format format, platform::Texture** texture);
+    HRESULT CreateDepthSurface(uint32_t w, uint32_t h, platform::Surface** surface);
+    HRESULT SetRenderTarget(platform::Surface* color, platform::Surface* depth);
+    platform::Surface* GetRenderTarget();   // with a reference
+    platform::Surface* GetDepthSurface();   // with a reference, or null
+    uint32_t MaxTextureWidth() const;
+    bool SupportsTextureFormat(Format displayFormat, Format format) const;
+    HRESULT Present();
+    void PresentIfOdd();
+    uint32_t BackBufferWidth() const;
+    uint32_t BackBufferHeight() const;
+    Format BackBufferFormat() const;
+
+    // --- marker shapes
+    void DrawMarkerSphere(float x, float y, float z, float scale, Color color);
+    void DrawRangeCircle(float x, float y, float z, float radius, int plane, Color nearColor, Color farColor,
+                         bool shadeByDepth);
+    void DrawScreenLine(float x0, float y0, float x1, float y1, Color color);
+
+    // --- enumeration results
+    int adapterCount = 0;
+    int currentAdapter = 0;
+    AdapterRecord adapters[kMaxAdapters];
+    platform::DisplayMode desktop;
+    bool usedDesktopFallback = false; // no listed mode passed the size rules
+    platform::PresentParameters presentParams;
+    bool presentParity = false;
+
+private:
+    void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
+    void BuildMarkers();
+    void ReleaseMarkers();
+    const AdapterRecord* Current() const;
+
+    platform::GfxSystem* system = nullptr;
+    platform::GfxDevice* device = nullptr;
+    platform::VertexBuffer* sphere = nullptr;
+    platform::VertexBuffer* circle = nullptr;
+    int overrideWidth = 0;
+    int overrideHeight = 0;
+};
+
+// The process's device.
+RenderDevice& GetRenderDevice();
+
+// The projection every camera of the program uses: identity with _11 and _22 from the fields
+// of view (radians) and the depth terms of a 0.05 .. 300 range stored as exact bit patterns.
+// _44 stays 1, so the projected w is view-space z + 1.
+Matrix MakeProjection(float horizontalFov = 0.70685835f, float verticalFov = 0.5759587f);
+
+} // namespace voxra
