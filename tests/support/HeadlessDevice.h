@@ -28,6 +28,8 @@ public:
         d.Enumerate();
         d.windowed = false;
         d.multiSampleType = 0;
+        d.backBufferFormat = voxra::platform::FMT_X8R8G8B8;
+        d.bitCount = 32;
         d.SetSizeOverride(width, height);
         ok = d.CreateDevice(window) == 0;
     }

@@ -64,6 +64,15 @@ public:
                 desktop = DisplayMode{uint32_t(d.w), uint32_t(d.h), uint32_t(d.refresh_rate), FMT_X8R8G8B8};
             else
                 desktop = DisplayMode{1024, 768, 60, FMT_X8R8G8B8};
+            // Full screen is the desktop with our back buffer scaled onto it, so every classic
+            // size that fits the desktop is a real choice, as with a driver's scaled modes.
+            // Monitors that list only wide modes then still offer 4:3 ones.
+            const uint32_t classic[][2] = {{640, 480},  {800, 600},   {1024, 768},  {1152, 864},
+                                           {1280, 960}, {1280, 1024}, {1400, 1050}, {1600, 1200}};
+            for (auto& c : classic)
+                if (c[0] <= desktop.width && c[1] <= desktop.height)
+                    for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
+                        modes.push_back(DisplayMode{c[0], c[1], desktop.refreshRate, f});
         } else {
             modes = Headless().modes;
             desktop = Headless().desktop;

@@ -1,0 +1,427 @@
+// The device emulation, checked pixel by pixel on a headless device: D3D9 pixel centres,
+// blending, alpha test, fog, texture stages, transforms and culling, depth, render targets,
+// the brightness ramp, shaders from source, clip planes and occlusion queries.
+#include "support/HeadlessDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace voxra;
+using namespace voxra::platform;
+using testsupport::ColorDistance;
+using testsupport::HeadlessDevice;
+
+namespace {
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint32_t color;
+    float u, v;
+};
+constexpr uint32_t kScreenFvf = FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1;
+
+struct WorldVertex {
+    float x, y, z;
+    uint32_t color;
+};
+constexpr uint32_t kWorldFvf = FVF_XYZ | FVF_DIFFUSE;
+
+uint32_t Bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Untextured, unblended drawing of pre-transformed vertices.
+void PlainStates(GfxDevice* d)
+{
+    d->SetRenderState(RS_LIGHTING, 0);
+    d->SetRenderState(RS_ZENABLE, 0);
+    d->SetRenderState(RS_CULLMODE, CULL_NONE);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+}
+
+void DrawRect(GfxDevice* d, float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f)
+{
+    ScreenVertex v[4] = {{x0, y0, z, 1, color, 0, 0}, {x1, y0, z, 1, color, 1, 0},
+                         {x0, y1, z, 1, color, 0, 1}, {x1, y1, z, 1, color, 1, 1}};
+    d->SetFVF(kScreenFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+}
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    HeadlessDevice headless{16, 16};
+    GfxDevice* d = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(headless.Ok()) << "no headless device";
+        d = headless.Device();
+        d->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        PlainStates(d);
+    }
+    uint32_t At(int x, int y) { return headless.Pixel(x, y); }
+};
+
+TEST_F(GlDeviceTest, ClearFillsTheTargetWithTheExactColour)
+{
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF2B4442u, 1.0f, 0);
+    EXPECT_EQ(At(0, 0) & 0xFFFFFF, 0x2B4442u);
+    EXPECT_EQ(At(15, 15) & 0xFFFFFF, 0x2B4442u);
+}
+
+TEST_F(GlDeviceTest, ClearWithRectanglesTouchesOnlyThem)
+{
+    Rect r{2, 3, 6, 5};
+    d->Clear(1, &r, CLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(At(2, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(5, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(6, 4) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(2, 5) & 0xFFFFFF, 0u);
+}
+
+// Integer screen coordinates are pixel centres: a rectangle from 3.5 to 7.5 covers pixels 4..7.
+// (With GL's own convention it would cover 3..6.)
+TEST_F(GlDeviceTest, PreTransformedVerticesUsePixelCentresOnIntegers)
+{
+    DrawRect(d, 3.5f, 3.5f, 7.5f, 7.5f, 0xFFFFFFFFu);
+    for (int x = 2; x <= 9; ++x) {
+        bool inside = x >= 4 && x <= 7;
+        EXPECT_EQ((At(x, 5) & 0xFFFFFF) != 0, inside) << "column " << x;
+        EXPECT_EQ((At(5, x) & 0xFFFFFF) != 0, inside) << "row " << x;
+    }
+}
+
+TEST_F(GlDeviceTest, AlphaBlendingMixesSourceOverDestination)
+{
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    DrawRect(d, 0, 0, 16, 16, 0x80FF0000u);
+    EXPECT_LE(ColorDistance(At(8, 8), 0xFF80007Fu), 2) << std::hex << At(8, 8);
+
+    // Additive, as the editors set it up (SRCALPHA, ONE).
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000040u, 1.0f, 0);
+    d->SetRenderState(RS_DESTBLEND, BLEND_ONE);
+    DrawRect(d, 0, 0, 16, 16, 0x8000FF00u);
+    EXPECT_LE(ColorDistance(At(8, 8), 0xFF008040u), 2) << std::hex << At(8, 8);
+}
+
+TEST_F(GlDeviceTest, AlphaTestComparesEightBitAlphaWithTheReference)
+{
+    struct Case {
+        uint32_t func, ref, alpha;
+        bool drawn;
+    } cases[] = {
+        {CMP_GREATEREQUAL, 48, 47, false}, {CMP_GREATEREQUAL, 48, 48, true}, {CMP_GREATER, 48, 48, false},
+        {CMP_LESS, 48, 47, true},          {CMP_EQUAL, 200, 200, true},      {CMP_NEVER, 0, 255, false},
+        {CMP_ALWAYS, 255, 0, true},
+    };
+    d->SetRenderState(RS_ALPHATESTENABLE, 1);
+    for (const Case& c : cases) {
+        d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        d->SetRenderState(RS_ALPHAFUNC, c.func);
+        d->SetRenderState(RS_ALPHAREF, c.ref);
+        DrawRect(d, 0, 0, 16, 16, (c.alpha << 24) | 0xFFFFFFu);
+        EXPECT_EQ((At(8, 8) & 0xFFFFFF) == 0xFFFFFF, c.drawn) << "func " << c.func << " alpha " << c.alpha;
+    }
+}
+
+TEST_F(GlDeviceTest, LinearTableFogUsesEyeDepth)
+{
+    // With the engine's projection w is view z + 1; a plane at z = 99 sits at fog depth 100,
+    // half way between start 0 and end 200.
+    Matrix proj = MakeProjection();
+    d->SetTransform(TS_PROJECTION, proj.Data());
+    d->SetRenderState(RS_FOGENABLE, 1);
+    d->SetRenderState(RS_FOGTABLEMODE, FOG_LINEAR);
+    d->SetRenderState(RS_FOGSTART, Bits(0.0f));
+    d->SetRenderState(RS_FOGEND, Bits(200.0f));
+    d->SetRenderState(RS_FOGCOLOR, 0xFF000000u);
+    WorldVertex quad[4] = {{-1000, 1000, 99, 0xFFFFFFFFu}, {1000, 1000, 99, 0xFFFFFFFFu},
+                           {-1000, -1000, 99, 0xFFFFFFFFu}, {1000, -1000, 99, 0xFFFFFFFFu}};
+    d->SetFVF(kWorldFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_LE(ColorDistance(At(8, 8), 0xFF808080u), 2) << std::hex << At(8, 8);
+
+    d->SetRenderState(RS_FOGENABLE, 0);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A 2 x 2 texture keeps its top row at v = 0, and stage 0 modulates it with the diffuse colour.
+TEST_F(GlDeviceTest, TexturesKeepTheirTopRowAtVZeroAndModulate)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(d->CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &tex), S_OK);
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, lr, 0), S_OK);
+    auto* row0 = static_cast<uint32_t*>(lr.bits);
+    auto* row1 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + lr.pitch);
+    row0[0] = 0xFFFF0000u; // top left red
+    row0[1] = 0xFF00FF00u; // top right green
+    row1[0] = 0xFF0000FFu; // bottom left blue
+    row1[1] = 0xFFFFFFFFu;
+    ASSERT_EQ(tex->UnlockRect(0), S_OK);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d->SetSamplerState(0, SAMP_MINFILTER, TEXF_POINT);
+    d->SetSamplerState(0, SAMP_MAGFILTER, TEXF_POINT);
+    DrawRect(d, -0.5f, -0.5f, 15.5f, 15.5f, 0xFF808080u);
+    EXPECT_LE(ColorDistance(At(2, 2), 0xFF800000u), 1);
+    EXPECT_LE(ColorDistance(At(13, 2), 0xFF008000u), 1);
+    EXPECT_LE(ColorDistance(At(2, 13), 0xFF000080u), 1);
+
+    // A missing texture samples white: the diffuse colour comes through.
+    d->SetTexture(0, nullptr);
+    DrawRect(d, -0.5f, -0.5f, 15.5f, 15.5f, 0xFF123456u);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0x123456u);
+    tex->Release();
+}
+
+TEST_F(GlDeviceTest, TextureFactorAndSecondStageCombine)
+{
+    d->SetRenderState(RS_TEXTUREFACTOR, 0xFF00FF00u);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_ADD);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_TFACTOR);
+    d->SetTextureStageState(1, TSS_COLOROP, TOP_MODULATE);
+    d->SetTextureStageState(1, TSS_COLORARG1, TA_CURRENT);
+    d->SetTextureStageState(1, TSS_COLORARG2, TA_TFACTOR | TA_COMPLEMENT);
+    // (red + green) * (1 - green) = red
+    DrawRect(d, 0, 0, 16, 16, 0xFFFF0000u);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFF0000u);
+}
+
+// Row vectors: the translation sits in the fourth row; clockwise triangles face the viewer.
+TEST_F(GlDeviceTest, RowVectorTransformsAndClockwiseFrontFaces)
+{
+    Matrix proj = MakeProjection();
+    Matrix world;
+    world._41 = 100.0f; // push the triangle off to the right...
+    d->SetTransform(TS_PROJECTION, proj.Data());
+    d->SetTransform(TS_WORLD, world.Data());
+    d->SetRenderState(RS_CULLMODE, CULL_CCW);
+    // ...so that, drawn at x -100, it lands in the middle. Clockwise as seen from the camera.
+    WorldVertex cw[3] = {{-110, -10, 50, 0xFFFFFFFFu}, {-100, 10, 50, 0xFFFFFFFFu}, {-90, -10, 50, 0xFFFFFFFFu}};
+    d->SetFVF(kWorldFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, cw, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 9) & 0xFFFFFF, 0xFFFFFFu);
+
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    WorldVertex ccw[3] = {cw[0], cw[2], cw[1]};
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, ccw, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 9) & 0xFFFFFF, 0u) << "counter-clockwise faces are culled";
+
+    d->SetRenderState(RS_CULLMODE, CULL_CW);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, ccw, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 9) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, DepthTestKeepsTheNearerSurface)
+{
+    d->SetRenderState(RS_ZENABLE, 1);
+    d->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+    DrawRect(d, 0, 0, 16, 16, 0xFFFF0000u, 0.2f);
+    DrawRect(d, 0, 0, 16, 16, 0xFF00FF00u, 0.6f);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFF0000u);
+    d->SetRenderState(RS_ZWRITEENABLE, 0);
+    DrawRect(d, 0, 0, 16, 16, 0xFF0000FFu, 0.1f);
+    DrawRect(d, 0, 0, 16, 16, 0xFFFFFF00u, 0.15f);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFF00u) << "no depth write: the later, farther quad still passes";
+}
+
+TEST_F(GlDeviceTest, RenderTargetTextureIsSampledTheRightWayUp)
+{
+    Texture* target = nullptr;
+    ASSERT_EQ(d->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_X8R8G8B8, POOL_DEFAULT, &target), S_OK);
+    Surface* surface = nullptr;
+    Surface* back = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+    ASSERT_EQ(d->GetRenderTarget(0, &back), S_OK);
+    ASSERT_EQ(d->SetRenderTarget(0, surface), S_OK);
+    Viewport vp;
+    d->GetViewport(vp);
+    EXPECT_EQ(vp.width, 8u) << "a new target resets the viewport";
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    DrawRect(d, 0, 0, 8, 4, 0xFF00FF00u); // top half green
+    ASSERT_EQ(d->SetRenderTarget(0, back), S_OK);
+
+    d->SetTexture(0, target);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    DrawRect(d, -0.5f, -0.5f, 15.5f, 15.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(At(8, 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(8, 13) & 0xFFFFFF, 0x0000FFu);
+    d->SetTexture(0, nullptr);
+    surface->Release();
+    back->Release();
+    target->Release();
+}
+
+TEST_F(GlDeviceTest, PresentAppliesTheBrightnessRamp)
+{
+    RenderDevice& rd = GetRenderDevice();
+    rd.brightness = 120; // k = 226: black is lifted to entry(0) = 7725, whose top byte is 30
+    rd.ApplyBrightness();
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(d->Present(), S_OK);
+    std::vector<uint32_t> frame;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(d->ReadPresentedFrame(frame, w, h), S_OK);
+    ASSERT_EQ(w * h, frame.size());
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu);
+
+    rd.brightness = 100;
+    rd.ApplyBrightness();
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF2B4442u, 1.0f, 0);
+    d->Present();
+    d->ReadPresentedFrame(frame, w, h);
+    EXPECT_EQ(frame[5] & 0xFFFFFF, 0x2B4442u) << "brightness 100 is the identity";
+}
+
+TEST_F(GlDeviceTest, ShaderFromSourceTakesConstantsByName)
+{
+    const char* vs = "uniform mat4 matWorldViewProj;\n"
+                     "void main() { gl_Position = vec4(inPosition.xyz, 1.0) * matWorldViewProj; }\n";
+    const char* ps = "uniform vec4 tint;\nvoid main() { fragColor = tint; }\n";
+    VertexShader* v = nullptr;
+    PixelShader* p = nullptr;
+    std::string errors;
+    ASSERT_EQ(d->CreateVertexShader(vs, &v, &errors), S_OK) << errors;
+    ASSERT_EQ(d->CreatePixelShader(ps, &p, &errors), S_OK) << errors;
+    EXPECT_TRUE(v->HasConstant("matWorldViewProj"));
+    EXPECT_TRUE(p->HasConstant("tint"));
+    EXPECT_FALSE(p->HasConstant("absent"));
+    Matrix proj = MakeProjection();
+    v->SetConstant("matWorldViewProj", proj.Data(), 16);
+    const float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    p->SetConstant("tint", tint, 4);
+    d->SetVertexShader(v);
+    d->SetPixelShader(p);
+    WorldVertex quad[4] = {{-1000, 1000, 50, 0}, {1000, 1000, 50, 0}, {-1000, -1000, 50, 0}, {1000, -1000, 50, 0}};
+    d->SetFVF(kWorldFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0x00FF00u);
+
+    // Constants keep their values across binds, like registers.
+    d->SetPixelShader(nullptr);
+    d->SetPixelShader(p);
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0x00FF00u);
+    d->SetVertexShader(nullptr);
+    d->SetPixelShader(nullptr);
+    v->Release();
+    p->Release();
+}
+
+TEST_F(GlDeviceTest, ShaderWithAnErrorIsRefusedWithItsMessage)
+{
+    PixelShader* p = nullptr;
+    std::string errors;
+    EXPECT_NE(d->CreatePixelShader("void main() { fragColor = undefinedThing; }\n", &p, &errors), S_OK);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_NE(errors.find("undefinedThing"), std::string::npos) << errors;
+}
+
+TEST_F(GlDeviceTest, WorldSpaceClipPlaneCutsFixedFunctionGeometry)
+{
+    Matrix proj = MakeProjection();
+    d->SetTransform(TS_PROJECTION, proj.Data());
+    const float keepAbove[4] = {0.0f, 1.0f, 0.0f, 0.0f}; // y >= 0
+    d->SetClipPlane(0, keepAbove);
+    d->SetRenderState(RS_CLIPPLANEENABLE, 1);
+    WorldVertex quad[4] = {{-1000, 1000, 50, 0xFFFFFFFFu}, {1000, 1000, 50, 0xFFFFFFFFu},
+                           {-1000, -1000, 50, 0xFFFFFFFFu}, {1000, -1000, 50, 0xFFFFFFFFu}};
+    d->SetFVF(kWorldFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 3) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(At(8, 12) & 0xFFFFFF, 0u);
+}
+
+TEST_F(GlDeviceTest, OcclusionQueryCountsDrawnPixels)
+{
+    ASSERT_EQ(d->CreateQuery(QUERYTYPE_OCCLUSION, nullptr), S_OK) << "support test with no query";
+    Query* q = nullptr;
+    ASSERT_EQ(d->CreateQuery(QUERYTYPE_OCCLUSION, &q), S_OK);
+    uint32_t samples = 0;
+    EXPECT_EQ(q->GetData(&samples, sizeof samples, GETDATA_FLUSH), ERR_INVALIDCALL) << "never issued";
+    q->Issue(ISSUE_BEGIN);
+    DrawRect(d, 1.5f, 1.5f, 5.5f, 5.5f, 0xFFFFFFFFu);
+    q->Issue(ISSUE_END);
+    HRESULT hr;
+    while ((hr = q->GetData(&samples, sizeof samples, GETDATA_FLUSH)) == S_FALSE) {
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(samples, 16u);
+    q->Release();
+}
+
+TEST_F(GlDeviceTest, StatesReadBackAsSetAndResetRestoresDefaults)
+{
+    const uint32_t states[][2] = {{RS_ALPHAREF, 48}, {RS_FOGCOLOR, 0xFFA0A0A0u}, {RS_COLORWRITEENABLE, 0},
+                                  {RS_FOGEND, Bits(2200.0f)}, {RS_SRCBLEND, BLEND_SRCALPHA}};
+    for (auto& s : states) {
+        d->SetRenderState(s[0], s[1]);
+        uint32_t v = 0;
+        d->GetRenderState(s[0], &v);
+        EXPECT_EQ(v, s[1]) << "state " << s[0];
+    }
+    EXPECT_EQ(d->SetRenderState(RS_COUNT, 1), ERR_INVALIDCALL);
+    PresentParameters pp = d->GetPresentParameters();
+    ASSERT_EQ(d->Reset(pp), S_OK);
+    uint32_t v = 0;
+    d->GetRenderState(RS_ALPHAREF, &v);
+    EXPECT_EQ(v, 0u);
+    d->GetRenderState(RS_LIGHTING, &v);
+    EXPECT_EQ(v, 1u);
+}
+
+TEST_F(GlDeviceTest, SimulatedLossHoldsUntilReset)
+{
+    EXPECT_EQ(d->TestCooperativeLevel(), S_OK);
+    d->SimulateDeviceState(ERR_DEVICENOTRESET);
+    EXPECT_EQ(d->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    EXPECT_EQ(d->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    PresentParameters pp = d->GetPresentParameters();
+    ASSERT_EQ(d->Reset(pp), S_OK);
+    EXPECT_EQ(d->TestCooperativeLevel(), S_OK);
+}
+
+TEST_F(GlDeviceTest, DrawsOutsideTheirBuffersAreRefused)
+{
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, kScreenFvf, POOL_MANAGED, &vb), S_OK);
+    ASSERT_EQ(d->CreateIndexBuffer(6 * 2, 0, FMT_INDEX16, POOL_MANAGED, &ib), S_OK);
+    void* data = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), S_OK);
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 7}; // 7 is past the four vertices
+    std::memcpy(data, idx, sizeof idx);
+    ib->Unlock();
+    d->SetFVF(kScreenFvf);
+    d->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    d->SetIndices(ib);
+    EXPECT_EQ(d->DrawPrimitive(PT_TRIANGLELIST, 0, 2), ERR_INVALIDCALL) << "6 vertices from a buffer of 4";
+    EXPECT_EQ(d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2), S_OK);
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2), ERR_INVALIDCALL);
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 1), S_OK);
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 3, 2), ERR_INVALIDCALL) << "indices past the end";
+    EXPECT_EQ(vb->Lock(8, 4 * sizeof(ScreenVertex), &data, 0), ERR_INVALIDCALL);
+    d->SetStreamSource(0, nullptr, 0, 0);
+    d->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// Starts one of our programs as a child process in a given folder and waits for it, with a
+// timeout, so tests can check what a real run leaves behind.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+class ChildProcess {
+public:
+    // The child's standard output and error go to `logFile` when one is given.
+    bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir, const std::filesystem::path& logFile = {})
+    {
+        std::vector<std::string> all{program.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!logFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+    // The exit status, or -1 when it had to be killed after the timeout (or died by a signal).
+    int Wait(std::chrono::seconds timeout)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        for (;;) {
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid)
+                break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                pid = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~ChildProcess()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+// Runs to completion and returns the exit status (-1 on timeout or signal).
+inline int RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workDir, const std::filesystem::path& logFile = {},
+                      std::chrono::seconds timeout = std::chrono::seconds(120))
+{
+    ChildProcess child;
+    if (!child.Start(program, args, workDir, logFile))
+        return -1;
+    return child.Wait(timeout);
+}
+
+} // namespace testsupport
