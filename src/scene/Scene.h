@@ -51,6 +51,8 @@ struct SceneEditorHooks {
 class Scene {
 public:
     Scene() = default;
+    // The process's scene is never destroyed; another instance deletes what it still owns.
+    ~Scene() { Clear(); }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

@@ -1,0 +1,57 @@
+// Fuzzes the scene loader: any bytes must load what they can or fail cleanly. Whatever loads
+// must also save, load back with the same nodes, and after that one save reproduce itself byte
+// for byte (the first save may normalise names that were not UTF-8).
+#include "scene/Scene.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string TempPath(const char* tag)
+{
+    std::filesystem::path dir = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                      : std::filesystem::temp_directory_path();
+    return (dir / ("voxra-scene-fuzz-" + std::to_string(getpid()) + "-" + tag + ".xml")).string();
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string first = TempPath("a");
+    static const std::string second = TempPath("b");
+    voxra::Scene& scene = voxra::GetScene();
+    scene.Clear();
+    voxra::SceneCamera = {};
+    if (scene.LoadFromMemory(reinterpret_cast<const char*>(data), size) == 0) {
+        int32_t count = scene.CountNodes();
+        if (scene.Save(first.c_str()) != 0) {
+            __builtin_trap();
+        }
+        scene.Clear();
+        if (scene.Load(first.c_str()) != 0 || scene.CountNodes() != count || scene.Save(second.c_str()) != 0) {
+            __builtin_trap();
+        }
+        scene.Clear();
+        if (scene.Load(second.c_str()) != 0 || scene.Save(first.c_str()) != 0 || ReadAll(first) != ReadAll(second)) {
+            __builtin_trap();
+        }
+    }
+    scene.Clear();
+    return 0;
+}
