@@ -3,7 +3,11 @@
 #include "app/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
+#include "render/BufferPool.h"
+#include "render/Mesh.h"
 #include "render/RenderDevice.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 
 #include <cstring>
 
@@ -82,6 +86,10 @@ void ICore::CreateDevice()
     GetLog().Write("%s", "");
     if (!device.HasDevice())
         return;
+    GetTextureManager().Init(device.BackBufferFormat(), window);
+    GetBufferPool().Init(window);
+    GetShaderManager().Init(window);
+    GetMeshManager().Init(window);
     mouseState.width = float(device.BackBufferWidth());
     mouseState.height = float(device.BackBufferHeight());
     mouseState.scale = 2.25f;
@@ -127,8 +135,12 @@ void ICore::RestoreDevice()
     Log& log = GetLog();
     log.Write("Restoring device.");
     RenderDevice& device = GetRenderDevice();
+    GetTextureManager().ReleaseRenderTargets();
+    GetShaderManager().ReleaseShaders();
     device.Reset(window);
     SetupRenderStates();
+    GetTextureManager().RecreateRenderTargets();
+    GetShaderManager().RecompileShaders();
     OnDeviceRestored();
     if (device.HasDevice() && device.BackBufferWidth() > 0) {
         mouseState.width = float(device.BackBufferWidth());
@@ -136,6 +148,9 @@ void ICore::RestoreDevice()
         mouseState.pixelX = mouseState.x * mouseState.width;
         mouseState.pixelY = mouseState.y * mouseState.height;
     }
+    GetTextureManager().Init(device.BackBufferFormat(), window);
+    GetBufferPool().Init(window);
+    GetShaderManager().Init(window);
     log.Write("Restore state to complete.");
     log.Write("%s", "");
     // The time spent restoring is not handed to the next Update.
@@ -169,6 +184,7 @@ void ICore::Frame()
     uint32_t now = timeGetTime();
     float elapsed = ElapsedSince(now, lastFrameTime);
     lastFrameTime = timeGetTime();
+    GetTextureManager().Animate(elapsed * 0.001f);
     Update(elapsed);
     Render();
     ++framesRendered;

@@ -3,11 +3,15 @@
 #include "app/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "render/ImageLoader.h"
+#include "render/ResourcePath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace voxra {
 
@@ -572,6 +576,24 @@ HRESULT RenderDevice::CreateRenderTexture(uint32_t w, uint32_t h, bool renderTar
 HRESULT RenderDevice::CreateDepthSurface(uint32_t w, uint32_t h, Surface** surface)
 {
     return device ? device->CreateDepthStencilSurface(w, h, FMT_D16, surface) : ERR_INVALIDCALL;
+}
+
+HRESULT RenderDevice::LoadTextureFile(const char* name, uint32_t w, uint32_t h, uint32_t levels, Format format,
+                                      Texture** texture)
+{
+    if (texture)
+        *texture = nullptr;
+    std::string path;
+    std::vector<uint8_t> bytes;
+    if (!MakeHostPath(name, "", path) || !ReadHostFile(path, bytes))
+        return E_FAIL;
+    return LoadTextureMemory(bytes.data(), uint32_t(bytes.size()), w, h, levels, format, texture);
+}
+
+HRESULT RenderDevice::LoadTextureMemory(const void* bytes, uint32_t size, uint32_t w, uint32_t h, uint32_t levels,
+                                        Format format, Texture** texture)
+{
+    return CreateTextureFromImage(device, static_cast<const uint8_t*>(bytes), size, w, h, levels, format, texture);
 }
 
 HRESULT RenderDevice::SetRenderTarget(Surface* color, Surface* depth)

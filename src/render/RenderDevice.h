@@ -104,6 +104,13 @@ public:
     platform::Viewport GetViewport() const;
     HRESULT CreateRenderTexture(uint32_t w, uint32_t h, bool renderTarget, Format format, platform::Texture** texture);
     HRESULT CreateDepthSurface(uint32_t w, uint32_t h, platform::Surface** surface);
+    // A picture file (stored name, see MakeHostPath) or picture bytes as a managed texture:
+    // w or h 0 keeps the picture's size, levels 0 makes the full chain, FMT_UNKNOWN keeps its
+    // format. ERR_OUTOFVIDEOMEMORY when too large for the device, E_FAIL for unreadable data.
+    HRESULT LoadTextureFile(const char* name, uint32_t w, uint32_t h, uint32_t levels, Format format,
+                            platform::Texture** texture);
+    HRESULT LoadTextureMemory(const void* bytes, uint32_t size, uint32_t w, uint32_t h, uint32_t levels,
+                              Format format, platform::Texture** texture);
     HRESULT SetRenderTarget(platform::Surface* color, platform::Surface* depth);
     platform::Surface* GetRenderTarget();   // with a reference
     platform::Surface* GetDepthSurface();   // with a reference, or null
