@@ -44,7 +44,11 @@ TEST(EditorWindow, OpensTitledVoxraAndClosesCleanly)
     ASSERT_NE(display, nullptr) << "needs an X display (runs under its own Xvfb)";
     TempDir dir;
     testsupport::ChildProcess editor;
-    ASSERT_TRUE(editor.Start(testpaths::BinDir() / "voxra-editor", {}, dir.Path(), dir / "output.txt"));
+    // SDL unloads the X11 libraries it opened when it shuts down, so what they keep for the life
+    // of the process is reported as leaked from an unknown module that no suppression can
+    // name. Leaks of our own code are checked in-process by the headless frame tests.
+    ASSERT_TRUE(editor.Start(testpaths::BinDir() / "voxra-editor", {}, dir.Path(), dir / "output.txt",
+                             {"LSAN_OPTIONS=detect_leaks=0"}));
 
     Window window = 0;
     for (int i = 0; i < 600 && !window; ++i) {

@@ -19,10 +19,26 @@ namespace testsupport {
 
 class ChildProcess {
 public:
-    // The child's standard output and error go to `logFile` when one is given.
+    // The child's standard output and error go to `logFile` when one is given; `extraEnv`
+    // entries ("NAME=value") are added to the child's environment.
     bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& workDir, const std::filesystem::path& logFile = {})
+               const std::filesystem::path& workDir, const std::filesystem::path& logFile = {},
+               const std::vector<std::string>& extraEnv = {})
     {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            bool replaced = false;
+            for (const auto& x : extraEnv)
+                replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+            if (!replaced)
+                env.push_back(entry);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
         std::vector<std::string> all{program.string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -36,7 +52,7 @@ public:
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         return rc == 0;
     }
