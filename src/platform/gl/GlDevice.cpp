@@ -215,7 +215,8 @@ std::vector<VertexElement> FvfToElements(uint32_t fvf)
         add(DECLTYPE_FLOAT4, DECLUSAGE_POSITION, 0, 16);
     } else if (position != 0) {
         add(DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0, 12);
-        int betas = position >= FVF_XYZB1 && position <= FVF_XYZB5 ? int(position - FVF_XYZ) / 2 : 0;
+        // XYZB1 (0x6) carries one beta, each step of 2 one more.
+        int betas = position >= FVF_XYZB1 && position <= FVF_XYZB5 ? int(position - FVF_XYZB1) / 2 + 1 : 0;
         bool lastIsIndices = (fvf & FVF_LASTBETA_UBYTE4) || (fvf & FVF_LASTBETA_D3DCOLOR);
         int weights = lastIsIndices ? betas - 1 : betas;
         if (weights > 0) {
