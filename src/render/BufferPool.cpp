@@ -261,6 +261,15 @@ bool BufferPool::IsValidIndexBuffer(int handle) const
     return slot && slot->valid && slot->buffer;
 }
 
+void BufferPool::ResetForTests()
+{
+    ReleaseAll();
+    vertexSlots.clear();
+    indexSlots.clear();
+    formats.clear();
+    window = nullptr;
+}
+
 int BufferPool::FormatOf(int handle) const
 {
     const VertexSlot* slot = Vertex(handle);

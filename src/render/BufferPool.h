@@ -105,6 +105,8 @@ public:
 
     // Drops every buffer and declaration (shutdown).
     void ReleaseAll();
+    // Releases and forgets every slot and format (tests start from nothing).
+    void ResetForTests();
 
 private:
     struct VertexSlot {

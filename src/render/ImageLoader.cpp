@@ -79,7 +79,8 @@ bool DecodeDds(const uint8_t* bytes, size_t size, DecodedImage& out)
     uint32_t bitCount = ReadU32(h + 84);
     uint32_t masks[4] = {ReadU32(h + 88), ReadU32(h + 92), ReadU32(h + 96), ReadU32(h + 100)};
     uint32_t caps2 = ReadU32(h + 108);
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        uint64_t(width) * height > kMaxImagePixels)
         return false;
     if (caps2 & (kCaps2Cubemap | kCaps2Volume))
         return false;
@@ -159,7 +160,7 @@ bool DecodeStb(const uint8_t* bytes, size_t size, DecodedImage& out)
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &comp))
         return false;
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxImageSide || uint32_t(h) > kMaxImageSide ||
-        uint64_t(w) * uint64_t(h) > uint64_t(64) << 20)
+        uint64_t(w) * uint64_t(h) > kMaxImagePixels)
         return false;
     int lw = 0, lh = 0, lc = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &lw, &lh, &lc, 4);

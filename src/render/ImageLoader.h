@@ -11,8 +11,11 @@
 
 namespace voxra {
 
-// Pictures larger than this on a side are refused before any pixel is decoded.
-constexpr uint32_t kMaxImageSide = 16384;
+// Pictures larger than this on a side, or with more pixels than the second limit, are
+// refused before any pixel is decoded. Pictures above the device's own limit still decode, so
+// the texture manager can retry them at a smaller size.
+constexpr uint32_t kMaxImageSide = 65536;
+constexpr uint64_t kMaxImagePixels = uint64_t(64) << 20;
 
 struct ImageLevel {
     uint32_t width = 0, height = 0;

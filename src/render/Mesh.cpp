@@ -507,6 +507,14 @@ const MeshEntry* MeshManager::Entry(int index) const
     return index >= 0 && index < int(entries.size()) ? entries[size_t(index)].get() : nullptr;
 }
 
+void MeshManager::ResetForTests()
+{
+    entries.clear();
+    Quiet = false;
+    UseArchive = false;
+    window = nullptr;
+}
+
 void MeshManager::ReloadTextures(int index)
 {
     Mesh* mesh = GetMesh(index);

@@ -153,6 +153,8 @@ public:
     int EntryCount() const { return int(entries.size()); }
     // Every mesh's material textures released and loaded again.
     void ReloadTextures(int index);
+    // Forgets every entry and restores the flags (tests start from nothing).
+    void ResetForTests();
 
     bool Quiet = false;
     bool UseArchive = false;

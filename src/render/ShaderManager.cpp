@@ -168,6 +168,18 @@ void ShaderManager::ReleaseShaders()
         SafeRelease(e.shader);
 }
 
+void ShaderManager::ResetForTests()
+{
+    ReleaseShaders();
+    vertexEntries.clear();
+    pixelEntries.clear();
+    compiled = false;
+    UseArchive = false;
+    boundVertex = VertexShaderRef{};
+    boundPixel = PixelShaderRef{};
+    window = nullptr;
+}
+
 void ShaderManager::RecompileShaders()
 {
     for (ShaderEntry& e : vertexEntries)

@@ -45,6 +45,8 @@ public:
     void Init(platform::Window* window);
     void ReleaseShaders();
     void RecompileShaders();
+    // Releases and forgets every entry, so the next Init compiles again (tests).
+    void ResetForTests();
 
     VertexShaderRef FindVertexShader(const char* baseName) const;
     PixelShaderRef FindPixelShader(const char* baseName) const;

@@ -459,6 +459,18 @@ void TextureManager::ReleaseAll()
         ReleaseTexture(int(i));
 }
 
+void TextureManager::ResetForTests()
+{
+    ReleaseAll();
+    entries.clear();
+    DxtAvailable = false;
+    CompressionAllowed = true;
+    Quiet = false;
+    UseArchive = false;
+    dxtFormat = FMT_UNKNOWN;
+    window = nullptr;
+}
+
 void TextureManager::ReleaseRenderTargets()
 {
     // Surfaces taken from targets keep them alive; a reset needs them gone.

@@ -79,6 +79,9 @@ public:
     void ReleaseAll();
     void ReleaseRenderTargets();
     void RecreateRenderTargets();
+    // Releases and forgets every entry and restores the flags (tests start from nothing;
+    // indices held elsewhere become meaningless).
+    void ResetForTests();
 
     int EntryCount() const { return int(entries.size()); }
     const TextureEntry* Entry(int index) const;
