@@ -283,23 +283,24 @@ TextureRef TextureManager::CreateTexture(int width, int height, int kind, bool s
     entry.format = backBufferFormat;
     entry.kind = kind;
     entry.loaded = false;
-    if (!CreateObjects(entry)) {
+    if (Failed(CreateObjects(entry))) {
         if (kind == TextureKindDepth) {
             int side = std::min<int>(128, MaxTextureWidth ? int(MaxTextureWidth) : 128);
             entry.width = side;
             entry.height = side;
         }
-        if (!CreateObjects(entry)) {
+        HRESULT hr = CreateObjects(entry);
+        if (Failed(hr)) {
             SafeRelease(entry.texture);
             SafeRelease(entry.surface);
-            Warn(entry, "", false);
+            Warn(entry, "", hr == ERR_OUTOFVIDEOMEMORY);
         }
     }
     ref.index = index;
     return ref;
 }
 
-bool TextureManager::CreateObjects(TextureEntry& entry)
+HRESULT TextureManager::CreateObjects(TextureEntry& entry)
 {
     RenderDevice& device = GetRenderDevice();
     HRESULT hr = E_FAIL;
@@ -311,7 +312,7 @@ bool TextureManager::CreateObjects(TextureEntry& entry)
                                             entry.kind == TextureKindRenderTarget, entry.format, &entry.texture);
     }
     entry.loaded = Succeeded(hr);
-    return entry.loaded;
+    return hr;
 }
 
 void TextureManager::Bind(uint32_t stage, int index)

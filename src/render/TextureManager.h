@@ -106,7 +106,7 @@ private:
     void LoadInto(int index, const char* name, const char* folder, platform::Format format,
                   const std::vector<uint8_t>* archived);
     void LoadAnimatedList(int index, const char* folder, const std::vector<uint8_t>& text);
-    bool CreateObjects(TextureEntry& entry);
+    platform::HRESULT CreateObjects(TextureEntry& entry);
     void Warn(TextureEntry& entry, const char* name, bool outOfMemory);
 
     std::vector<std::unique_ptr<TextureEntry>> entries;

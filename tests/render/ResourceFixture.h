@@ -96,12 +96,15 @@ inline std::vector<uint8_t> MakePicture(const char* kind, int w, int h, const st
 {
     std::vector<uint8_t> out;
     std::vector<uint8_t> rgba = ToRgba(argb);
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
     if (std::strcmp(kind, "bmp") == 0)
-        stbi_write_bmp_to_func(AppendBytes, &out, w, h, 4, rgba.data());
+        stbi_write_bmp_to_func(AppendBytes, &out, w, h, 3, rgb.data());
     else if (std::strcmp(kind, "png") == 0)
         stbi_write_png_to_func(AppendBytes, &out, w, h, 4, rgba.data(), w * 4);
     else
-        stbi_write_jpg_to_func(AppendBytes, &out, w, h, 4, rgba.data(), 95);
+        stbi_write_jpg_to_func(AppendBytes, &out, w, h, 3, rgb.data(), 95);
     return out;
 }
 
