@@ -23,6 +23,7 @@ constexpr const char* kShaderEntryFolder = "Data//Shaders\\";
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Archive names are compared as the archive compares them: "\" and "/" alike, case ignored.
+// A separator must follow, so "Data\ShadersOld\x.vsh" is not taken for a shader.
 bool BeginsWithFolder(const char* name, const char* folder)
 {
     size_t i = 0;
@@ -35,7 +36,7 @@ bool BeginsWithFolder(const char* name, const char* folder)
         if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
             return false;
     }
-    return std::strlen(name) > i;
+    return IsSeparator(name[i]) && name[i + 1] != '\0';
 }
 
 } // namespace
