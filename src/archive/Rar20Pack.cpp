@@ -26,11 +26,15 @@ constexpr uint32_t kWindowSize = 0x100000;
 // Keep clear of the very end of the window; extractors differ in how they treat it.
 constexpr uint32_t kMaxDistance = kWindowSize - 0x100;
 constexpr uint32_t kMaxMatch = 257;
-constexpr int kHashBits = 16;
-constexpr int kMaxChain = 96;
-constexpr uint32_t kNiceLength = 128;  // stop searching at a match this long
-constexpr uint32_t kGoodLength = 16;   // past this, search a quarter of the chain when lazy
-constexpr uint32_t kMaxLazy = 32;      // no lazy step after a match this long
+// Two matchers: hash chains over the last 64 KB, whose tables stay in cache, and for the rest
+// of the window a table keeping the two latest positions of each 6-byte string (far matches
+// only pay when they are long).
+constexpr uint32_t kNearWindow = 0x10000;
+constexpr int kMaxHashBits = 16;
+constexpr int kMaxChain = 32;
+constexpr uint32_t kNiceLength = 96;   // stop searching at a match this long
+constexpr uint32_t kGoodLength = 8;    // past this, search a quarter of the chain when lazy
+constexpr uint32_t kMaxLazy = 16;      // no lazy step after a match this long
 constexpr size_t kBlockTokens = 0x8000;
 
 constexpr uint8_t kLDecode[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20,
@@ -201,8 +205,11 @@ class Packer {
 public:
     Packer(const uint8_t* d, size_t n) : data(d), size(n)
     {
-        head.assign(1u << kHashBits, -1);
-        prev.assign(std::min<size_t>(n, kWindowSize), -1);
+        // Small files get small tables: clearing them would cost more than packing.
+        hashBits = std::clamp(BitLength(static_cast<uint32_t>(std::min<size_t>(n, 1u << 30))) + 1, 8, kMaxHashBits);
+        head.assign(size_t(1) << hashBits, -1);
+        prev.assign(std::min<size_t>(n, kNearWindow), -1);
+        far.assign(size_t(2) << hashBits, 0);
     }
 
     std::vector<uint8_t> Run()
@@ -229,8 +236,10 @@ private:
     size_t size;
     size_t pos = 0;
     size_t inserted = 0;
-    std::vector<int32_t> head;
-    std::vector<int32_t> prev;
+    int hashBits;
+    std::vector<int32_t> head;  // latest position of each 4-byte hash
+    std::vector<int32_t> prev;  // the position before, with the same hash (last 64 KB)
+    std::vector<uint32_t> far;  // per 6-byte hash: the two latest positions + 1 (0 = none)
     uint32_t ring[4] = {};
     uint32_t ringPtr = 0;
     uint32_t lastDist = 0;
@@ -239,20 +248,32 @@ private:
     uint8_t litLengths[kLitSymbols] = {};
     uint16_t litCodes[kLitSymbols] = {};
 
+    // Chains link positions with equal 4-byte hashes: a 3-byte match that is not one of the
+    // recent distances rarely pays for its distance code, and longer keys keep chains short.
     inline uint32_t Hash(size_t p) const
     {
-        uint32_t v = uint32_t(data[p]) << 16 | uint32_t(data[p + 1]) << 8 | data[p + 2];
-        return (v * 2654435761u) >> (32 - kHashBits);
+        uint32_t v;
+        std::memcpy(&v, data + p, 4);
+        return (v * 2654435761u) >> (32 - hashBits);
+    }
+    inline uint32_t FarHash(size_t p) const
+    {
+        uint64_t v;
+        std::memcpy(&v, data + p, 8);
+        return static_cast<uint32_t>(((v << 16) * 0x9E3779B97F4A7C15ull) >> (64 - hashBits));
     }
 
     void InsertUpTo(size_t end)
     {
         for (; inserted < end; ++inserted) {
-            if (inserted + 3 > size)
+            if (inserted + 8 > size)
                 continue;
             uint32_t h = Hash(inserted);
-            prev[inserted % kWindowSize] = head[h];
+            prev[inserted % kNearWindow] = head[h];
             head[h] = static_cast<int32_t>(inserted);
+            uint32_t* slot = &far[size_t(FarHash(inserted)) * 2];
+            slot[1] = slot[0];
+            slot[0] = static_cast<uint32_t>(inserted + 1);
         }
     }
 
@@ -299,29 +320,40 @@ private:
             if (score > best.score)
                 best = Match{len, d, score};
         }
-        if (limit < 3)
+        if (limit < 8 || p + 8 > size)
             return best;
-        uint32_t bestLen = std::max<uint32_t>(best.len, 2);
-        int32_t cur = head[Hash(p)];
-        while (cur >= 0 && chain-- > 0 && bestLen < limit) {
-            uint32_t d = static_cast<uint32_t>(p - static_cast<size_t>(cur));
-            if (d > kMaxDistance)
-                break;
-            if (data[cur + bestLen] == data[p + bestLen]) {
-                uint32_t len = MatchLength(p, static_cast<size_t>(cur), limit);
-                if (len > bestLen) {
-                    if (len >= 3 + LongLengthBonus(d)) {
-                        int score = LongScore(len, d);
-                        if (score > best.score) {
-                            best = Match{len, d, score};
-                            bestLen = len;
-                            if (len >= kNiceLength || len >= limit)
-                                break;
-                        }
-                    }
-                }
+        uint32_t bestLen = std::max<uint32_t>(best.len, 3);
+        auto consider = [&](size_t cand) {
+            uint32_t d = static_cast<uint32_t>(p - cand);
+            if (data[cand + bestLen] != data[p + bestLen])
+                return;
+            uint32_t len = MatchLength(p, cand, limit);
+            if (len <= bestLen || len < 3 + LongLengthBonus(d))
+                return;
+            int score = LongScore(len, d);
+            if (score > best.score) {
+                best = Match{len, d, score};
+                bestLen = len;
             }
-            cur = prev[static_cast<size_t>(cur) % kWindowSize];
+        };
+        int32_t cur = head[Hash(p)];
+        while (cur >= 0 && chain-- > 0 && bestLen < limit && bestLen < kNiceLength) {
+            if (p - static_cast<size_t>(cur) > kNearWindow - 1)
+                break;
+            consider(static_cast<size_t>(cur));
+            cur = prev[static_cast<size_t>(cur) % kNearWindow];
+        }
+        if (bestLen < kNiceLength && bestLen < limit) {
+            const uint32_t* slot = &far[size_t(FarHash(p)) * 2];
+            for (int i = 0; i < 2; ++i) {
+                size_t cand = slot[i];
+                if (cand == 0 || --cand >= p)
+                    continue;
+                uint32_t d = static_cast<uint32_t>(p - cand);
+                if (d < kNearWindow || d > kMaxDistance || bestLen >= limit)
+                    continue;
+                consider(cand); // a short far match does not pay for its distance: the score says so
+            }
         }
         return best;
     }

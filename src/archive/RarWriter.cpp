@@ -186,8 +186,7 @@ bool WriteRarArchive(const std::vector<RarEntry>& entries, const RarWriteOptions
         if (!imply(f.first))
             return false;
 
-    out.clear();
-    out.insert(out.end(), kMarker, kMarker + sizeof kMarker);
+    out.assign(kMarker, kMarker + sizeof kMarker);
     size_t start = out.size();
     Put(out, 0, 2);
     out.push_back(0x73);
