@@ -28,6 +28,8 @@ constexpr size_t kMaxSceneFileBytes = 128u * 1024u * 1024u;
 // near this limit is not a scene file, and far deeper nesting would overflow the stack.
 constexpr int kMaxNesting = 256;
 
+constexpr size_t kParserPadding = 16;
+
 bool ReadWholeFile(const char* path, std::string& bytes)
 {
     std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
@@ -383,11 +385,15 @@ int32_t Scene::LoadFromMemory(const char* data, size_t size)
     if (!data || size > kMaxSceneFileBytes) {
         return kSceneFail;
     }
-    // The parser wants a terminated string; text after a NUL byte is not read.
+    // The parser wants a terminated string; text after a NUL byte is not read. It also steps
+    // over a UTF-8 character by its lead byte alone, so a lead byte just before the end takes
+    // it up to three bytes past the terminator: trailing NULs keep those reads inside the
+    // buffer and end the parse there.
     std::string bytes(data, size);
     if (!NestingWithinLimit(bytes)) {
         return kSceneFail;
     }
+    bytes.append(kParserPadding, '\0');
     TiXmlDocument doc;
     doc.Parse(bytes.c_str());
     if (doc.Error()) {

@@ -355,6 +355,11 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
         {"deep nesting", "<Scene>" + deep, kSceneFail, 0},
         {"deep nesting, closed",
          "<Scene><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects>" + deep + "</Scene>", kSceneFail, 0},
+        // Markup inside a quoted value or a comment is text: it neither nests nor is refused.
+        {"deep markup in a quoted value",
+         "<Scene><x v='" + deep + "'/><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects></Scene>", 0, 1},
+        {"deep markup in a comment",
+         "<Scene><!--" + deep + "--><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects></Scene>", 0, 1},
         {"missing attributes",
          "<Scene><xc/><SceneObjects><Node><Type/><Name/></Node><Node><Type val=\"Model\"/><Name/>"
          "<Properties><x/><y val=\"\"/></Properties></Node></SceneObjects></Scene>",
@@ -372,6 +377,10 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
                           "<Node><Type val=\"Sun\"/></Node><Node><Type val=\"sun\"/></Node>"
                           "<Node><Type val=\"Fade\"/></Node></SceneObjects></Scene>",
          0, 2},
+        // The parser skips a UTF-8 character by its lead byte; one at the very end must not take
+        // it past the text (found by fuzzing).
+        {"a lead byte at the very end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene><x v=\"&amp;\xE1", kSceneFail, 0},
+        {"a lead byte before the end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene>\xF0\n", kSceneFail, 0},
         {"bytes that are not UTF-8",
          std::string("<Scene><SceneObjects><Node><Type val=\"Model\"/><Name val=\"\xff\xfe\xc3\"/></Node>"
                      "</SceneObjects></Scene>"),
@@ -386,11 +395,19 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
         SaveToString();
     }
 
+    auto textOf = [&cases](const std::string& what) {
+        for (const Case& c : cases) {
+            if (what == c.what) {
+                return c.text;
+            }
+        }
+        return std::string();
+    };
     ResetAll();
-    ASSERT_EQ(LoadText(cases[8].text), 0);
+    ASSERT_EQ(LoadText(textOf("huge names")), 0);
     EXPECT_EQ(std::strlen(GetScene().SceneObjects()[0]->GetName()), kNodeNameSize - 1);
     ResetAll();
-    ASSERT_EQ(LoadText(cases[7].text), 0);
+    ASSERT_EQ(LoadText(textOf("absurd numbers")), 0);
     EXPECT_EQ(SceneCamera.xc, FLT_MAX);
     EXPECT_EQ(SceneCamera.yc, 0.0f);
     EXPECT_EQ(GetScene().SceneObjects()[0]->position.x, -FLT_MAX);
