@@ -16,8 +16,8 @@ struct MediaArchive {
 
 // One file header of the archive, as listed by ListArchivedFiles.
 struct ArchiveEntryInfo {
-    char* name = nullptr;     // own heap copy: NAME_SIZE bytes and a terminating zero
-    uint16_t nameSize = 0;    // NAME_SIZE
+    char* name = nullptr;     // own copy (freed by FreeArchiveList): the name bytes and a zero
+    uint16_t nameSize = 0;    // NAME_SIZE, or fewer when a damaged header cuts the name off
     uint16_t flags = 0;       // HEAD_FLAGS (0x10 solid continuation, 0xE0 folder, 0x04 encrypted)
     uint32_t packSize = 0;    // PACK_SIZE
     uint32_t unpSize = 0;     // UNP_SIZE
