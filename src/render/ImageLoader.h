@@ -42,7 +42,7 @@ uint32_t DxtBlockBytes(platform::Format format);
 // The formats textures can be made in from pictures.
 bool IsConvertibleFormat(platform::Format format);
 
-// As D3DXCreateTextureFromFileInMemoryEx with a managed pool: width or height 0 keeps the
+// A managed texture from picture bytes: width or height 0 keeps the
 // picture's size, levels 0 makes the full chain, FMT_UNKNOWN keeps the picture's format.
 // ERR_OUTOFVIDEOMEMORY when the device refuses the size, E_FAIL for unreadable data.
 platform::HRESULT CreateTextureFromImage(platform::GfxDevice* device, const uint8_t* bytes, size_t size,
