@@ -8,6 +8,7 @@
 #include "render/RenderDevice.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "scene/Scene.h"
 
 #include <cstring>
 
@@ -164,7 +165,11 @@ void ICore::Frame()
     RenderDevice& device = GetRenderDevice();
     if (!device.HasDevice())
         return;
+    Scene& scene = GetScene();
+    scene.EditorMouse(mouseState);
     ProcessMouse();
+    // No keyboard device exists yet, so the scene never sees an Escape press.
+    scene.EditorKeyboard(false);
     ProcessKeyboard();
     ProcessCommands();
     ProcessEditing();
@@ -185,6 +190,7 @@ void ICore::Frame()
     float elapsed = ElapsedSince(now, lastFrameTime);
     lastFrameTime = timeGetTime();
     GetTextureManager().Animate(elapsed * 0.001f);
+    scene.Update(elapsed * 0.001f);
     Update(elapsed);
     Render();
     ++framesRendered;

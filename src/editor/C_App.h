@@ -7,7 +7,9 @@ namespace voxra {
 class C_App : public ICore {
 public:
     void SetupRenderStates() override;
+    void InitApplication() override;
     void Render() override;
+    void OnDestroy() override;
 };
 
 } // namespace voxra

@@ -66,6 +66,24 @@ TEST(EditorProgram, ExistingSettingsAreKeptAndSizeOverridesOnlyThisRun)
     EXPECT_EQ(h, 200);
 }
 
+TEST(EditorProgram, LoadsAndSavesASceneNamedOnTheCommandLine)
+{
+    TempDir dir;
+    std::string golden = ReadFile(testpaths::SourceDir() / "tests/scene/golden/basic.xml");
+    ASSERT_FALSE(golden.empty());
+    testsupport::WriteFile(dir / "in.xml", golden);
+    int status = RunProgram(testpaths::BinDir() / "voxra-editor",
+                            {"--headless", "--frames", "2", "--scene", "in.xml", "--save", "out.xml"}, dir.Path(),
+                            dir / "output.txt");
+    ASSERT_EQ(status, 0) << ReadFile(dir / "output.txt");
+    EXPECT_EQ(ReadFile(dir / "out.xml"), golden);
+
+    status = RunProgram(testpaths::BinDir() / "voxra-editor", {"--headless", "--frames", "1", "--scene", "missing.xml"},
+                        dir.Path(), dir / "output.txt");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(ReadFile(dir / "output.txt").find("cannot load the scene missing.xml"), std::string::npos);
+}
+
 TEST(EditorProgram, CommandLine)
 {
     TempDir dir;
