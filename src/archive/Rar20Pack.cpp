@@ -31,10 +31,10 @@ constexpr uint32_t kMaxMatch = 257;
 // only pay when they are long).
 constexpr uint32_t kNearWindow = 0x10000;
 constexpr int kMaxHashBits = 16;
-constexpr int kMaxChain = 32;
-constexpr uint32_t kNiceLength = 96;   // stop searching at a match this long
+constexpr int kMaxChain = 16;
+constexpr uint32_t kNiceLength = 64;   // stop searching at a match this long
 constexpr uint32_t kGoodLength = 8;    // past this, search a quarter of the chain when lazy
-constexpr uint32_t kMaxLazy = 16;      // no lazy step after a match this long
+constexpr uint32_t kMaxLazy = 8;       // no lazy step after a match this long
 constexpr size_t kBlockTokens = 0x8000;
 
 constexpr uint8_t kLDecode[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20,
@@ -271,9 +271,13 @@ private:
             uint32_t h = Hash(inserted);
             prev[inserted % kNearWindow] = head[h];
             head[h] = static_cast<int32_t>(inserted);
-            uint32_t* slot = &far[size_t(FarHash(inserted)) * 2];
-            slot[1] = slot[0];
-            slot[0] = static_cast<uint32_t>(inserted + 1);
+            // Every fourth position is enough for far matches, which are long: a repeat found
+            // up to three bytes late costs three literals, and the table costs a cache miss.
+            if (inserted % 4 == 0) {
+                uint32_t* slot = &far[size_t(FarHash(inserted)) * 2];
+                slot[1] = slot[0];
+                slot[0] = static_cast<uint32_t>(inserted + 1);
+            }
         }
     }
 
