@@ -5,7 +5,7 @@ packages="build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libtinyxml-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth unar libunarr-dev gzip locales assimp-testmodels"
+  xvfb xauth libx11-dev unar libunarr-dev gzip locales assimp-testmodels"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
