@@ -228,6 +228,9 @@ public:
             first = false;
         }
         bw.Flush();
+        // Extractors peek up to three bytes ahead of the last code (unar fails a file whose
+        // stream ends right after it); zeros there are never decoded.
+        out.insert(out.end(), 3, 0);
         return out;
     }
 

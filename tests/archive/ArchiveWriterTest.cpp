@@ -303,6 +303,11 @@ TEST(ArchiveWriter, PackedStreamsDecodeEverywhere)
         {"mesh", Mesh(20000)},
         {"probe", DistanceAndLengthProbe()},
     };
+    // Streams ending at every bit position of their last byte: extractors read ahead of the
+    // last code, and a stream cut right after it fails in unar.
+    for (int i = 0; i < 48; ++i)
+        cases["end" + std::to_string(i)] = i % 2 ? Prose(static_cast<size_t>(37 * i + 1), static_cast<uint32_t>(i))
+                                                  : RandomBytes(static_cast<size_t>(29 * i + 1), static_cast<uint32_t>(i));
     archtest::RawArchive raw;
     for (const auto& [name, bytes] : cases) {
         std::vector<uint8_t> packed = PackRar20(bytes.data(), bytes.size());
