@@ -2,6 +2,7 @@
 // matching, the four recent distances and the short-distance codes, then canonical Huffman
 // codes limited to 15 bits (always complete) sent as table blocks, one per block of tokens.
 #include "archive/RarWriter.h"
+#include "archive/Rar20Format.h"
 
 #include <algorithm>
 #include <array>
@@ -13,16 +14,13 @@
 namespace voxra {
 namespace {
 
-constexpr int kLitSymbols = 298;
-constexpr int kDistSymbols = 48;
-constexpr int kRepSymbols = 28;
-constexpr int kBitLenSymbols = 19;
+using namespace rar20;
+
 constexpr int kTableSize = kLitSymbols + kDistSymbols + kRepSymbols;
 constexpr int kMaxCodeLength = 15;
 constexpr uint16_t kSymRepeatLast = 256;
 constexpr uint16_t kSymNewTable = 269;
 
-constexpr uint32_t kWindowSize = 0x100000;
 // Keep clear of the very end of the window; extractors differ in how they treat it.
 constexpr uint32_t kMaxDistance = kWindowSize - 0x100;
 constexpr uint32_t kMaxMatch = 257;
@@ -37,20 +35,6 @@ constexpr uint32_t kGoodLength = 8;    // past this, search a quarter of the cha
 constexpr uint32_t kMaxLazy = 8;       // no lazy step after a match this long
 constexpr size_t kBlockTokens = 0x8000;
 
-constexpr uint8_t kLDecode[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20,
-                                  24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint32_t kDDecode[48] = {
-    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
-    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
-    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
-    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-constexpr uint8_t kDBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
-                                15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
-constexpr uint8_t kSDDecode[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kSDBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
 // Length value (0..255) -> length code.
 constexpr std::array<uint8_t, 256> MakeLengthCodes()

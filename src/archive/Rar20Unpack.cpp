@@ -4,6 +4,7 @@
 // wide steps. Every read of packed data is bounded: bytes past the end read as zero and a
 // stream that keeps reading past its end is stopped.
 #include "archive/Rar20Unpack.h"
+#include "archive/Rar20Format.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 namespace voxra::rar20 {
 namespace {
 
-constexpr uint32_t kWindowSize = 0x100000;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
 constexpr int kFastBits = 10;
 // Packed data may be read a few bytes past its end (a lookahead of zeros); a stream that has
@@ -20,27 +20,7 @@ constexpr int kFastBits = 10;
 constexpr uint64_t kOverrunSlackBytes = 16;
 constexpr uint32_t kMaxCopyLength = 260;
 
-constexpr int kLitSymbols = 298;
-constexpr int kDistSymbols = 48;
-constexpr int kRepSymbols = 28;
-constexpr int kAudioSymbols = 257;
-constexpr int kBitLenSymbols = 19;
 constexpr int kMaxTableSize = 4 * kAudioSymbols; // 1028
-
-constexpr uint8_t kLDecode[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16,  20,
-                                  24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t kLBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                                2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint32_t kDDecode[48] = {
-    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
-    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
-    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
-    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-constexpr uint8_t kDBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
-                                15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
-constexpr uint8_t kSDDecode[8] = {0, 4, 8, 16, 32, 64, 128, 192};
-constexpr uint8_t kSDBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
 
 // Big-endian bit input over the packed bytes. `pos` counts bytes taken into the buffer and may
 // run past `size` (those bytes are zeros), so the consumed count is always exact.
