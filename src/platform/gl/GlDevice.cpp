@@ -478,6 +478,7 @@ void GlDevice::ResetStates()
         stageStates[i][TSS_TEXCOORDINDEX] = i;
     }
     std::memset(samplerStates, 0, sizeof samplerStates);
+    std::memset(stageSamplers, 0, sizeof stageSamplers);
     for (auto& s : samplerStates) {
         s[SAMP_ADDRESSU] = s[SAMP_ADDRESSV] = s[SAMP_ADDRESSW] = TADDRESS_WRAP;
         s[SAMP_MAGFILTER] = s[SAMP_MINFILTER] = TEXF_POINT;
@@ -576,6 +577,8 @@ HRESULT GlDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t valu
     if (sampler >= 16 || type >= SAMP_COUNT)
         return ERR_INVALIDCALL;
     samplerStates[sampler][type] = value;
+    if (sampler < kMaxStages)
+        stageSamplers[sampler] = 0;
     return S_OK;
 }
 
@@ -959,6 +962,23 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
         return nullptr;
     }
     entry->uniforms = ReflectUniforms(entry->program);
+    auto locate = [&](const char* name) {
+        auto u = entry->uniforms.find(name);
+        return u == entry->uniforms.end() ? -1 : u->second.location;
+    };
+    BuiltinUniforms& b = entry->builtins;
+    b.pixelOffset = locate("vxPixelOffset");
+    b.clipPlanes = locate("vxClipPlanes");
+    b.remapDepth = locate("vxRemapDepth");
+    b.worldViewProj = locate("uWorldViewProj");
+    b.world = locate("uWorld");
+    b.viewport = locate("uViewport");
+    b.texFactor = locate("uTexFactor");
+    b.alphaFunc = locate("pxAlphaFunc");
+    b.alphaRef = locate("pxAlphaRef");
+    b.fogMode = locate("pxFogMode");
+    b.fogColor = locate("pxFogColor");
+    b.fogParams = locate("pxFogParams");
     glUseProgram(entry->program);
     for (int i = 0; i < kMaxStages; ++i) {
         auto u = entry->uniforms.find("uStage" + std::to_string(i));
@@ -1027,49 +1047,46 @@ void UploadStageConstants(const UniformTable& uniforms, const GlShaderStage& sta
 
 void GlDevice::UploadUniforms(ProgramEntry& p)
 {
-    auto find = [&](const char* name) -> GLint {
-        auto it = p.uniforms.find(name);
-        return it == p.uniforms.end() ? -1 : it->second.location;
-    };
     const uint32_t* rs = renderStates;
-    GLint loc;
-    if ((loc = find("vxPixelOffset")) >= 0)
-        glUniform2f(loc, 1.0f / float(viewport.width), 1.0f / float(viewport.height));
-    if ((loc = find("vxClipPlanes")) >= 0)
-        glUniform4fv(loc, kMaxClipPlanes, &clipPlanes[0][0]);
-    if ((loc = find("vxRemapDepth")) >= 0)
-        glUniform1i(loc, context->HasClipControl() ? 0 : 1);
-    if ((loc = find("uWorldViewProj")) >= 0) {
+    const BuiltinUniforms& b = p.builtins;
+    if (b.pixelOffset >= 0)
+        glUniform2f(b.pixelOffset, 1.0f / float(viewport.width), 1.0f / float(viewport.height));
+    if (b.clipPlanes >= 0)
+        glUniform4fv(b.clipPlanes, kMaxClipPlanes, &clipPlanes[0][0]);
+    if (b.remapDepth >= 0)
+        glUniform1i(b.remapDepth, context->HasClipControl() ? 0 : 1);
+    if (b.worldViewProj >= 0) {
         float wv[16], wvp[16];
         Multiply(world, view, wv);
         Multiply(wv, projection, wvp);
-        glUniformMatrix4fv(loc, 1, GL_TRUE, wvp);
+        glUniformMatrix4fv(b.worldViewProj, 1, GL_TRUE, wvp);
     }
-    if ((loc = find("uWorld")) >= 0)
-        glUniformMatrix4fv(loc, 1, GL_TRUE, world);
-    if ((loc = find("uViewport")) >= 0)
-        glUniform4f(loc, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
-    if ((loc = find("uTexFactor")) >= 0) {
+    if (b.world >= 0)
+        glUniformMatrix4fv(b.world, 1, GL_TRUE, world);
+    if (b.viewport >= 0)
+        glUniform4f(b.viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
+    if (b.texFactor >= 0) {
         Color f = rs[RS_TEXTUREFACTOR];
-        glUniform4f(loc, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+        glUniform4f(b.texFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
                     (f >> 24) / 255.0f);
     }
-    if ((loc = find("pxAlphaFunc")) >= 0)
-        glUniform1i(loc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
-    if ((loc = find("pxAlphaRef")) >= 0)
-        glUniform1f(loc, float(rs[RS_ALPHAREF] & 0xFF));
-    if ((loc = find("pxFogMode")) >= 0) {
+    if (b.alphaFunc >= 0)
+        glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
+    if (b.alphaRef >= 0)
+        glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
+    if (b.fogMode >= 0) {
         uint32_t mode = 0;
         if (rs[RS_FOGENABLE])
             mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
-        glUniform1i(loc, GLint(mode <= FOG_LINEAR ? mode : 0));
+        glUniform1i(b.fogMode, GLint(mode <= FOG_LINEAR ? mode : 0));
     }
-    if ((loc = find("pxFogColor")) >= 0) {
+    if (b.fogColor >= 0) {
         Color c = rs[RS_FOGCOLOR];
-        glUniform4f(loc, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+        glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
     }
-    if ((loc = find("pxFogParams")) >= 0)
-        glUniform3f(loc, FloatFromBits(rs[RS_FOGSTART]), FloatFromBits(rs[RS_FOGEND]), FloatFromBits(rs[RS_FOGDENSITY]));
+    if (b.fogParams >= 0)
+        glUniform3f(b.fogParams, FloatFromBits(rs[RS_FOGSTART]), FloatFromBits(rs[RS_FOGEND]),
+                    FloatFromBits(rs[RS_FOGDENSITY]));
 
     if (p.vertexStage && p.vertexSerial != p.vertexStage->serial && !p.vertexStage->constants.empty()) {
         UploadStageConstants(p.uniforms, *p.vertexStage);
@@ -1083,16 +1100,17 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
 
 // ---------------------------------------------------------------- vertex layout and draws
 
-bool GlDevice::CurrentLayout(std::vector<VertexElement>& elements) const
+const std::vector<VertexElement>* GlDevice::CurrentLayout()
 {
     if (layoutFromFvf || !declaration) {
         if (fvf == 0)
-            return false;
-        elements = FvfToElements(fvf);
-        return true;
+            return nullptr;
+        auto it = fvfLayouts.find(fvf);
+        if (it == fvfLayouts.end())
+            it = fvfLayouts.emplace(fvf, FvfToElements(fvf)).first;
+        return &it->second;
     }
-    elements = declaration->elements;
-    return !elements.empty();
+    return declaration->elements.empty() ? nullptr : &declaration->elements;
 }
 
 void GlDevice::BindAttributes(const std::vector<VertexElement>& elements, GLuint upBuffer, uint32_t upStride)
@@ -1135,9 +1153,10 @@ void GlDevice::BindAttributes(const std::vector<VertexElement>& elements, GLuint
 
 bool GlDevice::PrepareDraw(GLuint upBuffer, uint32_t upStride)
 {
-    std::vector<VertexElement> elements;
-    if (!CurrentLayout(elements))
+    const std::vector<VertexElement>* layout = CurrentLayout();
+    if (!layout)
         return false;
+    const std::vector<VertexElement>& elements = *layout;
     bool rhw = std::any_of(elements.begin(), elements.end(), [](const VertexElement& e) {
         return e.usage == DECLUSAGE_POSITIONT;
     });
@@ -1152,7 +1171,9 @@ bool GlDevice::PrepareDraw(GLuint upBuffer, uint32_t upStride)
     for (uint32_t i = 0; i < kMaxStages; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, textures[i] ? textures[i]->name : whiteTexture);
-        glBindSampler(i, SamplerFor(i));
+        if (!stageSamplers[i])
+            stageSamplers[i] = SamplerFor(i);
+        glBindSampler(i, stageSamplers[i]);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray);

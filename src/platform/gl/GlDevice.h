@@ -98,7 +98,7 @@ private:
     GLuint SamplerFor(uint32_t stage);
     GlShaderStage* GetFixedStage(bool vertex, const std::string& key, const std::string& source);
     ProgramEntry* CurrentProgram(bool rhw);
-    bool CurrentLayout(std::vector<VertexElement>& elements) const;
+    const std::vector<VertexElement>* CurrentLayout();
     void BindAttributes(const std::vector<VertexElement>& elements, GLuint upBufferOverride, uint32_t upStride);
     void UploadUniforms(ProgramEntry& program);
     // Validates, binds everything and leaves the device ready for the GL draw call.
@@ -145,6 +145,8 @@ private:
     bool framebufferDirty = true;
     std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
     std::unordered_map<std::string, GLuint> samplers;
+    GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
+    std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;
     std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
     std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedVertexStages;
     std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;

@@ -142,9 +142,17 @@ struct StoredConstant {
 class GlShaderStage;
 
 // A linked vertex + pixel pair and where its uniforms live.
+// Where a program keeps the uniforms the device itself sets (-1 when the program has none).
+struct BuiltinUniforms {
+    GLint pixelOffset = -1, clipPlanes = -1, remapDepth = -1;
+    GLint worldViewProj = -1, world = -1, viewport = -1, texFactor = -1;
+    GLint alphaFunc = -1, alphaRef = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+};
+
 struct ProgramEntry {
     GLuint program = 0;
     UniformTable uniforms;
+    BuiltinUniforms builtins;
     GlShaderStage* vertexStage = nullptr;
     GlShaderStage* pixelStage = nullptr;
     uint64_t vertexSerial = 0; // constants last uploaded
