@@ -69,13 +69,15 @@ int MultisampleSlot(int type)
 
 uint8_t BitCountOf(Format format) { return format == FMT_A8R8G8B8 || format == FMT_X8R8G8B8 ? 32 : 16; }
 
+// video.ini hands over any int, so the formula is worked in 64 bits: no overflow, and the
+// entries keep its low 16 bits whatever the value.
 void BrightnessRamp(int b, uint16_t ramp[256])
 {
     if (b <= 100) {
         for (int i = 0; i < 256; ++i)
-            ramp[i] = static_cast<uint16_t>((2 * b + 56) * i);
+            ramp[i] = static_cast<uint16_t>((2 * int64_t(b) + 56) * i);
     } else {
-        int k = static_cast<int>(256.0 - (b - 100) * 1.5);
+        int64_t k = static_cast<int64_t>(256.0 - (double(b) - 100.0) * 1.5);
         for (int i = 0; i < 256; ++i)
             ramp[i] = static_cast<uint16_t>(65355 - (255 - i) * k);
     }

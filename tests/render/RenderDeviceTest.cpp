@@ -203,6 +203,12 @@ TEST(BrightnessRamp, Values)
     EXPECT_EQ(ramp[255], (2 * 50 + 56) * 255);
     BrightnessRamp(300, ramp); // k = -44: the entries wrap to 16 bits as the formula says
     EXPECT_EQ(ramp[0], uint16_t(65355 + 255 * 44));
+    // video.ini takes any integer; the extremes still give the formula's low 16 bits.
+    BrightnessRamp(INT32_MIN, ramp);
+    EXPECT_EQ(ramp[1], uint16_t(int64_t(INT32_MIN) * 2 + 56));
+    BrightnessRamp(INT32_MAX, ramp);
+    int64_t k = int64_t(256.0 - (double(INT32_MAX) - 100.0) * 1.5);
+    EXPECT_EQ(ramp[0], uint16_t(65355 - 255 * k));
 }
 
 TEST(Projection, BuiltFromTheStatedBitPatterns)
