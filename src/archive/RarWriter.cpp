@@ -63,8 +63,9 @@ bool CleanName(const std::string& in, std::string& out, std::string& error)
         error = "empty entry name";
         return false;
     }
-    if (in.size() > 0xFFFF) {
-        error = "entry name longer than 65535 bytes";
+    // HEAD_SIZE, the 32 fixed bytes plus the name, is a 16-bit field.
+    if (in.size() > 0xFFFF - 32) {
+        error = "entry name longer than 65503 bytes";
         return false;
     }
     if (in.find('\0') != std::string::npos) {

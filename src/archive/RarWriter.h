@@ -23,7 +23,8 @@ struct RarWriteOptions {
 // Builds an archive in memory. Folder entries come first (the given folders, then every folder
 // that a file's name implies and that was not given), then the files, each group in the given
 // order. Names are written with "\"; empty, absolute, "."/".." components, duplicates (letter
-// case and separators ignored, as lookups compare them) and names over 65535 bytes are refused.
+// case and separators ignored, as lookups compare them) and names over 65503 bytes (their
+// 16-bit header size would overflow) are refused.
 bool WriteRarArchive(const std::vector<RarEntry>& entries, const RarWriteOptions& options,
                      std::vector<uint8_t>& out, std::string& error);
 

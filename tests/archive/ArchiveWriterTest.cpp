@@ -370,6 +370,8 @@ TEST(ArchiveWriter, NamesAreCheckedAndFoldersImplied)
         {{"C:\\x.txt"}, false},
         {{"Data/x.txt", "DATA\\X.TXT"}, false},   // one name for every lookup
         {{"Data/x", "Data/x/y"}, false},          // a file and a folder of one name
+        {{std::string(65503, 'n')}, true},        // HEAD_SIZE (32 + name) is 16 bits
+        {{std::string(65504, 'n')}, false},
     };
     for (const Case& c : cases) {
         std::vector<RarEntry> entries;
@@ -377,8 +379,15 @@ TEST(ArchiveWriter, NamesAreCheckedAndFoldersImplied)
             entries.push_back({n, Text("z")});
         std::vector<uint8_t> out;
         std::string error;
-        EXPECT_EQ(WriteRarArchive(entries, RarWriteOptions{}, out, error), c.ok) << c.names[0];
+        EXPECT_EQ(WriteRarArchive(entries, RarWriteOptions{}, out, error), c.ok) << c.names[0].substr(0, 20);
         EXPECT_EQ(error.empty(), c.ok);
+        if (c.ok) {
+            MediaArchive a{out.data(), static_cast<uint32_t>(out.size())};
+            uint8_t* data = nullptr;
+            uint32_t size = 0;
+            EXPECT_EQ(GetArchivedFile(&data, &size, c.names.back().c_str(), a, ""), 1);
+            std::free(data);
+        }
     }
 
     std::vector<RarEntry> entries = {{"Data/Meshes/m.emd", Text("m")}, {"Data/Scene.xml", Text("s")}};
