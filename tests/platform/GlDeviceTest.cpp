@@ -396,6 +396,16 @@ TEST_F(GlDeviceTest, SimulatedLossHoldsUntilReset)
     PresentParameters pp = d->GetPresentParameters();
     ASSERT_EQ(d->Reset(pp), S_OK);
     EXPECT_EQ(d->TestCooperativeLevel(), S_OK);
+
+    // A reset that fails leaves the device waiting for another one, with nothing to present.
+    PresentParameters tooLarge = pp;
+    tooLarge.backBufferWidth = 1u << 20;
+    EXPECT_NE(d->Reset(tooLarge), S_OK);
+    EXPECT_EQ(d->TestCooperativeLevel(), ERR_DEVICENOTRESET);
+    EXPECT_NE(d->Present(), S_OK);
+    ASSERT_EQ(d->Reset(pp), S_OK);
+    EXPECT_EQ(d->TestCooperativeLevel(), S_OK);
+    EXPECT_EQ(d->Present(), S_OK);
 }
 
 TEST_F(GlDeviceTest, DrawsOutsideTheirBuffersAreRefused)

@@ -516,6 +516,8 @@ HRESULT GlDevice::Reset(PresentParameters& params)
     if (!CreateBackBuffer(params, error)) {
         std::fprintf(stderr, "device: reset: %s\n", error.c_str());
         ReleaseBackBuffer();
+        // As after a failed Reset of the original API: unusable until a reset succeeds.
+        simulated = ERR_DEVICENOTRESET;
         return ERR_NOTAVAILABLE;
     }
     ResetStates();
@@ -1578,6 +1580,8 @@ void GlDevice::UpdateGammaTexture()
 
 HRESULT GlDevice::Present()
 {
+    if (!backColor)
+        return ERR_DEVICELOST; // a failed reset left no back buffer
     context->MakeCurrent();
     GLuint source = ResolvedBackBufferTexture();
     UpdateGammaTexture();
