@@ -63,6 +63,11 @@ TEST(ResourcePath, NamesAreCutToTheirField)
     EXPECT_STREQ(field, "0123456");
     CopyName(field, nullptr);
     EXPECT_STREQ(field, "");
+    // The scene's node names go through this same helper: a character that does not fit whole
+    // goes entirely.
+    char small[4];
+    CopyName(small, "ab\xC3\xA9");
+    EXPECT_STREQ(small, "ab");
     EXPECT_TRUE(EqualsNoCase("Phong_Dir.vsh", "phong_dir.VSH"));
     EXPECT_FALSE(EqualsNoCase("Phong_Dir.vsh", "Phong_Dir.vs"));
     EXPECT_TRUE(EndsWithNoCase("Water.IFL", "ifl"));
