@@ -81,13 +81,18 @@ int BufferPool::FindOrAddFormat(uint32_t fvf, uint32_t elementCount, const Verte
 {
     if (!elements || elementCount == 0)
         return -1;
+    // Stored and compared with the end marker, so a list passed without one is still the
+    // same layout the next time.
+    std::vector<VertexElement> wanted(elements, elements + elementCount);
+    if (!(wanted.back() == kDeclEnd))
+        wanted.push_back(kDeclEnd);
     for (size_t i = 0; i < formats.size(); ++i) {
         FormatEntry& f = formats[i];
-        if (f.fvf != fvf || f.stride != stride || f.elements.size() != elementCount)
+        if (f.fvf != fvf || f.stride != stride || f.elements.size() != wanted.size())
             continue;
         bool same = true;
-        for (uint32_t e = 0; e < elementCount && same; ++e)
-            same = f.elements[e] == elements[e];
+        for (size_t e = 0; e < wanted.size() && same; ++e)
+            same = f.elements[e] == wanted[e];
         if (!same)
             continue;
         if (!f.declaration && Device())
@@ -97,9 +102,7 @@ int BufferPool::FindOrAddFormat(uint32_t fvf, uint32_t elementCount, const Verte
     FormatEntry entry;
     entry.fvf = fvf;
     entry.stride = stride;
-    entry.elements.assign(elements, elements + elementCount);
-    if (!(entry.elements.back() == kDeclEnd))
-        entry.elements.push_back(kDeclEnd);
+    entry.elements = std::move(wanted);
     if (Device())
         Device()->CreateVertexDeclaration(entry.elements.data(), &entry.declaration);
     formats.push_back(std::move(entry));

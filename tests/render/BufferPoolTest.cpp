@@ -40,6 +40,13 @@ TEST_F(BufferPoolTest, HandlesAreAppendedReusedAndShareOneFormatEntry)
     ASSERT_TRUE(pool.CreateVertexBuffer(c1, FVF_XYZ, 2, custom, 12, 3));
     ASSERT_TRUE(pool.CreateVertexBuffer(c2, FVF_XYZ, 2, custom, 12, 3));
     EXPECT_EQ(pool.FormatCount(), standardFormats + 1);
+    // The same list without its end marker is the same layout, however often it is passed.
+    int c3 = -1, c4 = -1;
+    ASSERT_TRUE(pool.CreateVertexBuffer(c3, FVF_XYZ, 1, custom, 12, 3));
+    ASSERT_TRUE(pool.CreateVertexBuffer(c4, FVF_XYZ, 1, custom, 12, 3));
+    EXPECT_EQ(pool.FormatOf(c3), pool.FormatOf(c1));
+    EXPECT_EQ(pool.FormatOf(c4), pool.FormatOf(c1));
+    EXPECT_EQ(pool.FormatCount(), standardFormats + 1);
 
     int indices = -1;
     ASSERT_TRUE(pool.CreateIndexBuffer(indices, 6));
