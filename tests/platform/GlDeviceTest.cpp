@@ -1,6 +1,7 @@
 // The device emulation, checked pixel by pixel on a headless device: D3D9 pixel centres,
 // blending, alpha test, fog, texture stages, transforms and culling, depth, render targets,
 // the brightness ramp, shaders from source, clip planes and occlusion queries.
+#include "platform/gl/GlDevice.h"
 #include "support/HeadlessDevice.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,33 @@ TEST_F(GlDeviceTest, RenderTargetTextureIsSampledTheRightWayUp)
     target->Release();
 }
 
+TEST_F(GlDeviceTest, ReleasedTargetsTakeTheirFramebuffersWithThem)
+{
+    auto* gl = static_cast<GlDevice*>(d);
+    Surface* back = nullptr;
+    ASSERT_EQ(d->GetRenderTarget(0, &back), S_OK);
+    size_t before = gl->CachedFramebufferCount();
+    for (int i = 0; i < 3; ++i) {
+        Texture* target = nullptr;
+        Surface* surface = nullptr;
+        Surface* depth = nullptr;
+        ASSERT_EQ(d->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), S_OK);
+        ASSERT_EQ(d->CreateDepthStencilSurface(8, 8, FMT_D16, &depth), S_OK);
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+        d->SetRenderTarget(0, surface);
+        d->SetDepthStencilSurface(depth);
+        d->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0);
+        EXPECT_GT(gl->CachedFramebufferCount(), before);
+        d->SetRenderTarget(0, back);
+        d->SetDepthStencilSurface(nullptr);
+        surface->Release();
+        depth->Release();
+        target->Release();
+        EXPECT_EQ(gl->CachedFramebufferCount(), before) << "round " << i;
+    }
+    back->Release();
+}
+
 TEST_F(GlDeviceTest, PresentAppliesTheBrightnessRamp)
 {
     RenderDevice& rd = GetRenderDevice();
@@ -428,6 +456,15 @@ TEST_F(GlDeviceTest, DrawsOutsideTheirBuffersAreRefused)
     EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 1), S_OK);
     EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 3, 2), ERR_INVALIDCALL) << "indices past the end";
     EXPECT_EQ(vb->Lock(8, 4 * sizeof(ScreenVertex), &data, 0), ERR_INVALIDCALL);
+
+    // A wider stride walks the fourth vertex past the end of the buffer; in user memory a
+    // stride narrower than the layout makes the last vertex read past the copy.
+    d->SetStreamSource(0, vb, 0, sizeof(ScreenVertex) + 8);
+    EXPECT_EQ(d->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2), ERR_INVALIDCALL);
+    d->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    ScreenVertex up[3] = {};
+    EXPECT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, up, sizeof(ScreenVertex) - 8), ERR_INVALIDCALL);
+    EXPECT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 1, up, sizeof(ScreenVertex)), S_OK);
     d->SetStreamSource(0, nullptr, 0, 0);
     d->SetIndices(nullptr);
     vb->Release();

@@ -251,6 +251,8 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> ctx) : context(std::move(ctx))
 {
     programs = std::make_shared<ProgramCache>();
     programs->context = context;
+    framebuffers = std::make_shared<FramebufferCache>();
+    framebuffers->context = context;
 }
 
 HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& params, GlDevice** device)
@@ -316,8 +318,7 @@ GlDevice::~GlDevice()
     SafeRelease(declaration);
     SafeRelease(vertexShader);
     SafeRelease(pixelShader);
-    for (auto& f : framebuffers)
-        glDeleteFramebuffers(1, &f.second);
+    framebuffers->Clear();
     for (auto& s : samplers)
         glDeleteSamplers(1, &s.second);
     fixedVertexStages.clear();
@@ -357,12 +358,14 @@ bool GlDevice::CreateBackBuffer(PresentParameters& params, std::string& error)
     uint32_t samples = params.multiSampleType >= 2 ? std::min<uint32_t>(params.multiSampleType, uint32_t(context->MaxSamples())) : 0;
 
     backTexture = new GlTexture(context, w, h, 1, USAGE_RENDERTARGET, params.backBufferFormat, info);
+    backTexture->framebuffers = framebuffers;
     if (samples >= 2) {
         GLuint rb = 0;
         glGenRenderbuffers(1, &rb);
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), info.internalFormat, GLsizei(w), GLsizei(h));
         backColor = new GlSurface(context, rb, w, h, params.backBufferFormat, samples);
+        backColor->framebuffers = framebuffers;
     } else {
         backColor = new GlSurface(context, backTexture, 0);
     }
@@ -376,6 +379,7 @@ bool GlDevice::CreateBackBuffer(PresentParameters& params, std::string& error)
         glBindRenderbuffer(GL_RENDERBUFFER, rb);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), internal, GLsizei(w), GLsizei(h));
         backDepth = new GlSurface(context, rb, w, h, df, samples);
+        backDepth->framebuffers = framebuffers;
     }
 
     glGenTextures(1, &frontTexture);
@@ -407,9 +411,7 @@ void GlDevice::ReleaseBackBuffer()
 {
     SafeRelease(renderTarget);
     SafeRelease(depthStencil);
-    for (auto& f : framebuffers)
-        glDeleteFramebuffers(1, &f.second);
-    framebuffers.clear();
+    framebuffers->Clear();
     SafeRelease(backColor);
     SafeRelease(backDepth);
     SafeRelease(backTexture);
@@ -659,10 +661,10 @@ HRESULT GlDevice::SetTexture(uint32_t stage, Texture* texture)
 GLuint GlDevice::FramebufferFor(GlSurface* color, GlSurface* depth)
 {
     auto key = std::make_pair(color ? color->ImageKey() : 0, depth ? depth->ImageKey() : 0);
-    auto it = framebuffers.find(key);
-    if (it != framebuffers.end()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, it->second);
-        return it->second;
+    auto it = framebuffers->entries.find(key);
+    if (it != framebuffers->entries.end()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second.framebuffer);
+        return it->second.framebuffer;
     }
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
@@ -676,7 +678,8 @@ GLuint GlDevice::FramebufferFor(GlSurface* color, GlSurface* depth)
         glDeleteFramebuffers(1, &fbo);
         return 0;
     }
-    framebuffers[key] = fbo;
+    framebuffers->entries[key] = FramebufferCache::Entry{fbo, color ? color->ImageSerial() : 0,
+                                                          depth ? depth->ImageSerial() : 0};
     return fbo;
 }
 
@@ -1183,14 +1186,38 @@ bool GlDevice::PrepareDraw(GLuint upBuffer, uint32_t upStride)
     return true;
 }
 
+// GL reads vertex attributes without bounds checks, so every element the layout reads for the
+// vertices 0..lastVertex must lie inside its stream's buffer (or the user-memory copy).
+bool GlDevice::VertexReadsFit(uint64_t lastVertex, uint32_t upStride, uint64_t upLength)
+{
+    const std::vector<VertexElement>* layout = CurrentLayout();
+    if (!layout)
+        return false;
+    for (const VertexElement& e : *layout) {
+        AttribFormat f;
+        if (AttributeFor(e) < 0 || e.stream >= 4 || !AttribFormatFor(e.type, f))
+            continue;
+        uint64_t stride = upStride, base = 0, length = upLength;
+        if (!upStride) {
+            const Stream& st = streams[e.stream];
+            if (!st.buffer)
+                continue; // an unbound stream leaves the attribute at its default
+            stride = st.stride;
+            base = st.offset;
+            length = st.buffer->Length();
+        }
+        if (base + lastVertex * stride + e.offset + f.bytes > length)
+            return false;
+    }
+    return true;
+}
+
 HRESULT GlDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     uint64_t count = VertexCount(type, primitiveCount);
     if (count == 0)
         return count == 0 && primitiveCount == 0 ? S_OK : ERR_INVALIDCALL;
-    // Refuse reads past the end of stream 0: GL has no bounds checks to fall back on.
-    const Stream& s = streams[0];
-    if (!s.buffer || s.stride == 0 || uint64_t(s.offset) + (startVertex + count) * s.stride > s.buffer->Length())
+    if (!streams[0].buffer || !VertexReadsFit(startVertex + count - 1))
         return ERR_INVALIDCALL;
     if (!PrepareDraw())
         return ERR_INVALIDCALL;
@@ -1209,14 +1236,12 @@ HRESULT GlDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32
     uint32_t indexSize = indices->format == FMT_INDEX32 ? 4 : 2;
     if ((uint64_t(startIndex) + count) * indexSize > indices->Length())
         return ERR_INVALIDCALL;
-    // Every index, moved by the base vertex, must land inside stream 0: GL has no bounds checks
-    // to fall back on. The buffer's own maximum usually settles it without a scan.
-    const Stream& s = streams[0];
-    if (!s.buffer || s.stride == 0 || baseVertex < 0 || s.offset > s.buffer->Length())
+    // Every index, moved by the base vertex, must stay inside the streams. The buffer's own
+    // maximum usually settles it without scanning the drawn range.
+    if (!streams[0].buffer || baseVertex < 0)
         return ERR_INVALIDCALL;
-    uint64_t vertices = (s.buffer->Length() - s.offset) / s.stride;
-    if (uint64_t(baseVertex) + indices->maxIndex >= vertices &&
-        uint64_t(baseVertex) + indices->MaxIndex(startIndex, uint32_t(count)) >= vertices)
+    if (!VertexReadsFit(uint64_t(baseVertex) + indices->maxIndex) &&
+        !VertexReadsFit(uint64_t(baseVertex) + indices->MaxIndex(startIndex, uint32_t(count))))
         return ERR_INVALIDCALL;
     (void)minIndex;
     (void)vertexCount;
@@ -1233,6 +1258,8 @@ HRESULT GlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const 
     uint64_t count = VertexCount(type, primitiveCount);
     if (!vertices || stride == 0 || count == 0)
         return primitiveCount == 0 ? S_OK : ERR_INVALIDCALL;
+    if (!VertexReadsFit(count - 1, stride, count * stride))
+        return ERR_INVALIDCALL;
     context->MakeCurrent();
     glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * stride), vertices, GL_STREAM_DRAW);
@@ -1262,9 +1289,12 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint3
         if (index < minIndex || index >= uint64_t(minIndex) + vertexCount)
             return ERR_INVALIDCALL;
     }
+    uint64_t vertexBytes = (uint64_t(minIndex) + vertexCount) * stride;
+    if (vertexCount == 0 || !VertexReadsFit(uint64_t(minIndex) + vertexCount - 1, stride, vertexBytes))
+        return ERR_INVALIDCALL;
     context->MakeCurrent();
     glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((uint64_t(minIndex) + vertexCount) * stride), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
     HRESULT hr = ERR_INVALIDCALL;
     if (PrepareDraw(upVertexBuffer, stride)) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIndexBuffer);
@@ -1298,7 +1328,9 @@ HRESULT GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
     if (levels == 0 || levels > full)
         levels = full;
     context->MakeCurrent();
-    *texture = new GlTexture(context, width, height, levels, usage, format, info);
+    auto* t = new GlTexture(context, width, height, levels, usage, format, info);
+    t->framebuffers = framebuffers;
+    *texture = t;
     return S_OK;
 }
 
@@ -1321,7 +1353,9 @@ HRESULT GlDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, For
     glGenRenderbuffers(1, &rb);
     glBindRenderbuffer(GL_RENDERBUFFER, rb);
     glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(width), GLsizei(height));
-    *surface = new GlSurface(context, rb, width, height, format, 0);
+    auto* depth = new GlSurface(context, rb, width, height, format, 0);
+    depth->framebuffers = framebuffers;
+    *surface = depth;
     return S_OK;
 }
 

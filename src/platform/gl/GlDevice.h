@@ -81,6 +81,9 @@ public:
     HRESULT ReadPresentedFrame(std::vector<uint32_t>& argb, uint32_t& width, uint32_t& height) override;
     void SimulateDeviceState(HRESULT state) override { simulated = state; }
 
+    // Framebuffers cached for the current and earlier targets (for tests).
+    size_t CachedFramebufferCount() const { return framebuffers->entries.size(); }
+
 private:
     struct Stream {
         GlVertexBuffer* buffer = nullptr;
@@ -99,6 +102,7 @@ private:
     GlShaderStage* GetFixedStage(bool vertex, const std::string& key, const std::string& source);
     ProgramEntry* CurrentProgram(bool rhw);
     const std::vector<VertexElement>* CurrentLayout();
+    bool VertexReadsFit(uint64_t lastVertex, uint32_t upStride = 0, uint64_t upLength = 0);
     void BindAttributes(const std::vector<VertexElement>& elements, GLuint upBufferOverride, uint32_t upStride);
     void UploadUniforms(ProgramEntry& program);
     // Validates, binds everything and leaves the device ready for the GL draw call.
@@ -143,7 +147,7 @@ private:
     GLuint presentProgram = 0;
     bool stateDirty = true;
     bool framebufferDirty = true;
-    std::map<std::pair<uint64_t, uint64_t>, GLuint> framebuffers;
+    std::shared_ptr<FramebufferCache> framebuffers;
     std::unordered_map<std::string, GLuint> samplers;
     GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
     std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;

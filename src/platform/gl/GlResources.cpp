@@ -86,6 +86,33 @@ uint32_t LevelRows(const GlFormatInfo& info, uint32_t height)
 
 // ---------------------------------------------------------------- surfaces
 
+uint64_t NextImageSerial()
+{
+    static uint64_t next = 1;
+    return next++;
+}
+
+void FramebufferCache::Evict(uint64_t image)
+{
+    context->MakeCurrent();
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.colorImage == image || it->second.depthImage == image) {
+            glDeleteFramebuffers(1, &it->second.framebuffer);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FramebufferCache::Clear()
+{
+    context->MakeCurrent();
+    for (auto& e : entries)
+        glDeleteFramebuffers(1, &e.second.framebuffer);
+    entries.clear();
+}
+
 GlSurface::GlSurface(std::shared_ptr<GlContext> ctx, GlTexture* tex, uint32_t lvl)
     : kind(Kind::TextureLevel), context(std::move(ctx)), texture(tex), level(lvl)
 {
@@ -96,7 +123,8 @@ GlSurface::GlSurface(std::shared_ptr<GlContext> ctx, GlTexture* tex, uint32_t lv
 }
 
 GlSurface::GlSurface(std::shared_ptr<GlContext> ctx, GLuint rb, uint32_t w, uint32_t h, Format fmt, uint32_t s)
-    : kind(Kind::Renderbuffer), context(std::move(ctx)), renderbuffer(rb), width(w), height(h), format(fmt), samples(s)
+    : kind(Kind::Renderbuffer), context(std::move(ctx)), renderbuffer(rb), serial(NextImageSerial()), width(w),
+      height(h), format(fmt), samples(s)
 {
 }
 
@@ -105,6 +133,8 @@ GlSurface::~GlSurface()
     if (texture)
         texture->Release();
     if (renderbuffer) {
+        if (auto cache = framebuffers.lock())
+            cache->Evict(serial);
         context->MakeCurrent();
         glDeleteRenderbuffers(1, &renderbuffer);
     }
@@ -118,12 +148,9 @@ void GlSurface::Attach(GLenum attachment) const
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
 }
 
-uint64_t GlSurface::ImageKey() const
-{
-    if (kind == Kind::TextureLevel)
-        return (uint64_t(texture->name) << 8) | level;
-    return (uint64_t(1) << 63) | renderbuffer;
-}
+uint64_t GlSurface::ImageSerial() const { return kind == Kind::TextureLevel ? texture->serial : serial; }
+
+uint64_t GlSurface::ImageKey() const { return (ImageSerial() << 8) | (kind == Kind::TextureLevel ? level : 0); }
 
 // ---------------------------------------------------------------- textures
 
@@ -154,6 +181,8 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> ctx, uint32_t w, uint32_t h, uin
 
 GlTexture::~GlTexture()
 {
+    if (auto cache = framebuffers.lock())
+        cache->Evict(serial);
     context->MakeCurrent();
     glDeleteTextures(1, &name);
 }

@@ -27,6 +27,23 @@ uint32_t LevelRows(const GlFormatInfo& info, uint32_t height);
 
 class GlTexture;
 
+// Framebuffers by the images attached to them (never-reused image serials). An image removes
+// its framebuffers when it dies: they would otherwise keep its storage alive, and a recycled
+// GL name could send drawing into an image that no longer exists.
+struct FramebufferCache {
+    struct Entry {
+        GLuint framebuffer;
+        uint64_t colorImage, depthImage;
+    };
+    std::shared_ptr<GlContext> context;
+    std::map<std::pair<uint64_t, uint64_t>, Entry> entries;
+    void Evict(uint64_t image);
+    void Clear();
+    ~FramebufferCache() { Clear(); }
+};
+
+uint64_t NextImageSerial();
+
 class GlSurface final : public Surface {
 public:
     enum class Kind { TextureLevel, Renderbuffer };
@@ -42,14 +59,18 @@ public:
     bool IsDepth() const { return format == FMT_D16 || format == FMT_D24S8 || format == FMT_D24X8 || format == FMT_D32; }
     bool HasStencil() const { return format == FMT_D24S8; }
     void Attach(GLenum attachment) const;
-    // Unique per underlying GL image (for framebuffer caching).
+    // Unique per underlying image and level, never reused (for framebuffer caching).
     uint64_t ImageKey() const;
+    // The texture's or renderbuffer's serial.
+    uint64_t ImageSerial() const;
 
     Kind kind;
     std::shared_ptr<GlContext> context;
     GlTexture* texture = nullptr; // referenced while the surface lives
     uint32_t level = 0;
     GLuint renderbuffer = 0;
+    uint64_t serial = 0; // renderbuffers only
+    std::weak_ptr<FramebufferCache> framebuffers;
     uint32_t width = 0, height = 0;
     Format format = FMT_UNKNOWN;
     uint32_t samples = 0;
@@ -73,6 +94,8 @@ public:
 
     std::shared_ptr<GlContext> context;
     GLuint name = 0;
+    uint64_t serial = NextImageSerial();
+    std::weak_ptr<FramebufferCache> framebuffers;
     uint32_t width, height, levels, usage;
     Format format;
     GlFormatInfo info;
