@@ -160,11 +160,22 @@ void ICore::RestoreDevice()
 
 void ICore::OnDeviceRestored() {}
 
+void ICore::CountFrameTowardsLimit()
+{
+    ++framesRendered;
+    const ProgramOptions& options = GetProgramOptions();
+    if (options.frames > 0 && framesRendered == uint64_t(options.frames))
+        PostMessage(window, WM_CLOSE, 0, 0);
+}
+
 void ICore::Frame()
 {
     RenderDevice& device = GetRenderDevice();
-    if (!device.HasDevice())
+    if (!device.HasDevice()) {
+        // Nothing can be drawn, but a run asked to stop after N frames must still stop.
+        CountFrameTowardsLimit();
         return;
+    }
     Scene& scene = GetScene();
     scene.EditorMouse(mouseState);
     ProcessMouse();
@@ -193,10 +204,7 @@ void ICore::Frame()
     scene.Update(elapsed * 0.001f);
     Update(elapsed);
     Render();
-    ++framesRendered;
-    const ProgramOptions& options = GetProgramOptions();
-    if (options.frames > 0 && framesRendered == uint64_t(options.frames))
-        PostMessage(window, WM_CLOSE, 0, 0);
+    CountFrameTowardsLimit();
 }
 
 void ICore::ProcessKeyboard() {}

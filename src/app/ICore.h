@@ -56,9 +56,13 @@ public:
     // Kept as the clock's own unsigned milliseconds: a float stops resolving single
     // milliseconds after about 4.6 hours of uptime.
     uint32_t lastFrameTime = 0;
-    uint64_t framesRendered = 0;
+    uint64_t framesRendered = 0; // frame passes, drawn or not (no device)
 
     static constexpr uintptr_t kFpsTimer = 7;
+
+private:
+    // Counts a pass towards --frames and closes the window when the limit is reached.
+    void CountFrameTowardsLimit();
 };
 
 // The live frame (the one the window procedure forwards to), or null.

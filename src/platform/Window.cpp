@@ -54,10 +54,11 @@ State& S()
 
 Window* FindBySdlId(uint32_t id)
 {
+    // Events of windows that are not ours (or of none) are dropped.
     for (auto& w : S().windows)
         if (w->sdl && SDL_GetWindowID(w->sdl) == id)
             return w.get();
-    return S().windows.empty() ? nullptr : S().windows.front().get();
+    return nullptr;
 }
 
 uint32_t VirtualKeyFromSdl(SDL_Keycode key)

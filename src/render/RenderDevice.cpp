@@ -161,6 +161,8 @@ int32_t RenderDevice::Enumerate()
                 Format f = dm.format == FMT_R5G6B5 ? FMT_R5G6B5 : FMT_X8R8G8B8;
                 taken[takenCount++] = VideoMode{dm.width, dm.height, f};
                 usedDesktopFallback = true;
+                GetLog().Write("No 4:3 or 5:4 display mode listed; using the desktop mode %ux%u", dm.width,
+                               dm.height);
             }
         }
         std::sort(taken, taken + takenCount, [](const VideoMode& l, const VideoMode& r) {

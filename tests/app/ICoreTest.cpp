@@ -208,8 +208,15 @@ TEST_F(ICoreTest, AFailedDeviceIsLoggedAsSuchAndFramesDoNothing)
     app->CreateDevice();
     SetFailingDeviceCreations(0);
     EXPECT_FALSE(GetRenderDevice().HasDevice());
+    GetProgramOptions().frames = 2;
+    app->Frame();
     app->Frame();
     EXPECT_EQ(app->renders, 0);
+    bool closing = false;
+    Msg msg;
+    while (PeekMessage(msg, true) && msg.message != WM_QUIT)
+        closing |= msg.message == WM_CLOSE;
+    EXPECT_TRUE(closing) << "a frame limit still ends a run without a device";
     GetLog().Close();
     std::string log = ReadFile(dir / "Log.txt");
     EXPECT_EQ(log.find("Creating D3DDevice successfull"), std::string::npos);

@@ -203,6 +203,24 @@ TEST_F(GlDeviceTest, TextureFactorAndSecondStageCombine)
     EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A stage's alpha reads the previous stage's colour, not the colour the stage is producing.
+TEST_F(GlDeviceTest, StageAlphaReadsThePreviousColour)
+{
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    d->SetRenderState(RS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    d->SetTextureStageState(1, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(1, TSS_COLORARG1, TA_TFACTOR);
+    d->SetTextureStageState(1, TSS_ALPHAOP, TOP_DOTPRODUCT3);
+    d->SetTextureStageState(1, TSS_ALPHAARG1, TA_CURRENT);
+    d->SetTextureStageState(1, TSS_ALPHAARG2, TA_CURRENT);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    // Mid grey from stage 0 gives a dot product of 0: the white of stage 1 is fully transparent.
+    DrawRect(d, 0, 0, 16, 16, 0xFF808080u);
+    EXPECT_LE(ColorDistance(At(8, 8), 0xFF0000FFu), 2) << std::hex << At(8, 8);
+}
+
 // Row vectors: the translation sits in the fourth row; clockwise triangles face the viewer.
 TEST_F(GlDeviceTest, RowVectorTransformsAndClockwiseFrontFaces)
 {

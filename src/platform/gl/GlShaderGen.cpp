@@ -176,8 +176,10 @@ std::string OpExpr(const FixedStage& st, bool alpha, int stage)
     case TOP_MODULATEINVCOLOR_ADDALPHA:
         return alpha ? a1 : "(vec3(1.0) - " + a1 + ") * " + a2 + " + vec3(" + ArgExpr(st.colorArg1, true, stage) + ")";
     case TOP_DOTPRODUCT3: {
-        std::string d = "clamp(4.0 * dot(" + ArgExpr(st.colorArg1, false, stage) + " - vec3(0.5), " +
-                        ArgExpr(st.colorArg2, false, stage) + " - vec3(0.5)), 0.0, 1.0)";
+        // The dot product of the arguments' colours; as an alpha op, of the alpha arguments.
+        uint8_t d1 = alpha ? st.alphaArg1 : st.colorArg1, d2 = alpha ? st.alphaArg2 : st.colorArg2;
+        std::string d = "clamp(4.0 * dot(" + ArgExpr(d1, false, stage) + " - vec3(0.5), " + ArgExpr(d2, false, stage) +
+                        " - vec3(0.5)), 0.0, 1.0)";
         return alpha ? d : "vec3(" + d + ")";
     }
     case TOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
@@ -266,9 +268,11 @@ std::string GenerateFixedFragmentShader(const FixedFragmentKey& key)
     for (int i = 0; i < key.stageCount; ++i) {
         const FixedStage& st = key.stages[i];
         o << "    vec4 tex" << i << " = texture(uStage" << i << ", vTexCoord" << int(st.texCoordIndex & 7) << ".xy);\n";
-        o << "    current.rgb = clamp(" << OpExpr(st, false, i) << ", 0.0, 1.0);\n";
+        // Both halves read the previous stage's result, so compute them before storing either.
+        o << "    vec3 rgb" << i << " = clamp(" << OpExpr(st, false, i) << ", 0.0, 1.0);\n";
         if (st.alphaOp != TOP_DISABLE)
             o << "    current.a = clamp(" << OpExpr(st, true, i) << ", 0.0, 1.0);\n";
+        o << "    current.rgb = rgb" << i << ";\n";
     }
     if (key.specular)
         o << "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
