@@ -160,6 +160,11 @@ bool NamesMatch(const uint8_t* entry, size_t entryLength, const char* wanted)
 
 } // namespace
 
+bool ArchiveNamesMatch(const char* stored, const char* wanted)
+{
+    return stored && wanted && NamesMatch(reinterpret_cast<const uint8_t*>(stored), std::strlen(stored), wanted);
+}
+
 MediaArchive LoadMediaData()
 {
     MediaArchive a;

@@ -46,6 +46,9 @@ MediaArchive LoadMediaData();
 int GetArchivedFile(uint8_t** data, uint32_t* size, const char* name, const MediaArchive& archive,
                     const char* password);
 
+// True when a lookup of `wanted` would find an entry named `stored` (the matching rule above).
+bool ArchiveNamesMatch(const char* stored, const char* wanted);
+
 // Lists every file header (folders included) in archive order without decoding anything.
 // Returns the number of entries and the list head in *list (null when empty); the walk stops
 // at the end of the archive, at a sub-block or at the first malformed block.

@@ -105,6 +105,24 @@ TEST(PackTool, ExtractNeverWritesOutsideItsFolder)
         EXPECT_EQ(e.path().filename().string().find("evil"), std::string::npos) << e.path();
 }
 
+// Two entries that one lookup cannot tell apart: the later one is reported, not written with
+// the first one's bytes.
+TEST(PackTool, ExtractRefusesEntriesShadowedByAnEarlierName)
+{
+    TempDir tmp("pack-shadow");
+    archtest::RawArchive raw;
+    raw.AddStored("Data\\a.txt", Text("first"));
+    raw.AddStored("data/A.TXT", Text("second"));
+    raw.AddStored("Data\\b.txt", Text("other"));
+    archtest::WriteBytes(tmp / "shadow.rar", raw.bytes);
+    auto r = archtest::Run(Pack() + " extract " + Quote(tmp / "shadow.rar") + " " + Quote(tmp / "out"), tmp.Path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("error: data/A.TXT: the earlier entry Data\\a.txt"), std::string::npos) << r.err;
+    EXPECT_EQ(archtest::ReadBytes(tmp / "out" / "Data" / "a.txt"), Text("first"));
+    EXPECT_FALSE(fs::exists(tmp / "out" / "data" / "A.TXT"));
+    EXPECT_EQ(archtest::ReadBytes(tmp / "out" / "Data" / "b.txt"), Text("other"));
+}
+
 TEST(PackTool, CreateListEmbedDump)
 {
     TempDir tmp("pack-tool");

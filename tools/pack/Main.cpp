@@ -205,6 +205,17 @@ int Extract(const std::string& archivePath, const std::string& dir)
             ++failures;
             continue;
         }
+        // Lookups are by name, so an entry whose name an earlier one already answers could only
+        // be written with the earlier entry's bytes.
+        const ArchiveEntryInfo* shadow = list;
+        while (shadow != e && !(ArchiveNamesMatch(shadow->name, e->name) && !(IsFolderEntry(*shadow) && IsFolderEntry(*e))))
+            shadow = shadow->next;
+        if (shadow != e) {
+            std::fprintf(stderr, "error: %s: the earlier entry %s has the same name to a lookup, not extracted\n",
+                         e->name, shadow->name);
+            ++failures;
+            continue;
+        }
         uint8_t* data = nullptr;
         uint32_t size = 0;
         if (!GetArchivedFile(&data, &size, e->name, archive, "")) {
