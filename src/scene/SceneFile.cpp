@@ -3,6 +3,8 @@
 // current thread and parsing never goes through the locale-dependent atof.
 #include "scene/SceneFile.h"
 
+#include <filesystem>
+
 #include "scene/Text.h"
 
 #include <tinyxml.h>
@@ -12,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <locale.h>
 
 namespace voxra {
@@ -51,7 +54,31 @@ bool XmlWriter::Open(const char* path)
 {
     Close();
     failed = false;
-    file = path ? std::fopen(path, "wb") : nullptr;
+    target.clear();
+    temporary.clear();
+    if (!path)
+        return false;
+    // Devices, pipes and folders are written (or refused) in place; a regular file is replaced
+    // only once its new content is complete. A link is followed to the file it names.
+    std::error_code ec;
+    std::filesystem::path real(path);
+    if (std::filesystem::is_symlink(real, ec)) {
+        std::filesystem::path resolved = std::filesystem::canonical(real, ec);
+        if (!ec)
+            real = resolved;
+    }
+    std::filesystem::file_status status = std::filesystem::status(real, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        file = std::fopen(path, "wb");
+        return file != nullptr;
+    }
+    target = real.string();
+    temporary = target + ".saving";
+    file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        target.clear();
+        temporary.clear();
+    }
     return file != nullptr;
 }
 
@@ -67,6 +94,14 @@ bool XmlWriter::Close()
         failed = true;
     }
     file = nullptr;
+    if (!temporary.empty()) {
+        if (failed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            failed = true;
+            std::remove(temporary.c_str());
+        }
+        target.clear();
+        temporary.clear();
+    }
     return !failed;
 }
 

@@ -19,9 +19,12 @@ public:
     XmlWriter& operator=(const XmlWriter&) = delete;
     ~XmlWriter();
 
-    // Replaces the file; false when it cannot be created.
+    // Starts replacing the file; false when it cannot be created. A regular file (or one that
+    // does not exist yet) is written beside itself and renamed over the old one by Close, so a
+    // write that fails half way leaves the previous file as it was.
     bool Open(const char* path);
-    // False when the file was not open or any write failed (a full disk, for instance).
+    // False when the file was not open or any write failed (a full disk, for instance); the
+    // target then keeps its old content.
     bool Close();
     bool IsOpen() const { return file != nullptr; }
 
@@ -42,6 +45,8 @@ private:
 
     std::FILE* file = nullptr;
     bool failed = false;
+    std::string target;    // the file being replaced, when writing through a temporary
+    std::string temporary;
 };
 
 // Text made safe for an attribute value in double quotes.

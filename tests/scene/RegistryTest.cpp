@@ -101,12 +101,6 @@ int QueuedPriority(const TNode* node)
     return kNone;
 }
 
-bool InGroup(TNode* node, const char* group)
-{
-    TypeGroup* g = FindTypeGroup(group);
-    return g && std::find(g->members.begin(), g->members.end(), node) != g->members.end();
-}
-
 std::vector<std::string> GroupsOf(TNode* node)
 {
     std::vector<std::string> names;

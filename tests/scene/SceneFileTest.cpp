@@ -9,6 +9,10 @@
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 #include <tinyxml.h>
 
 #include <cfloat>
@@ -430,6 +434,37 @@ TEST_F(SceneFileTest, SaveReportsFilesItCannotWrite)
         EXPECT_EQ(GetScene().Save("/dev/full"), kSceneFail) << "a full disk is a failure";
     }
     EXPECT_EQ(GetScene().Save(Path("ok.xml").c_str()), 0);
+}
+
+// A save that fails half way (here: the file-size limit, as a full disk would) leaves the
+// previous file whole and no temporary behind.
+TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousFile)
+{
+    const std::string previous = "<?xml version=\"1.0\"?>\r\n<Scene>\r\n</Scene>\r\n";
+    fs::path file = Path("kept.xml");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << previous;
+    }
+    for (int i = 0; i < 50; ++i)
+        AddNode("Model", ("Model number " + std::to_string(i)).c_str());
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 512;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int32_t result = GetScene().Save(file.string().c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, kSceneFail);
+    std::ifstream in(file, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, previous);
+    EXPECT_FALSE(fs::exists(file.string() + ".saving"));
+
+    EXPECT_EQ(GetScene().Save(file.string().c_str()), 0);
+    EXPECT_GT(fs::file_size(file), 512u);
 }
 
 TEST_F(SceneFileTest, RecordsFolderAndFileNameRelativeToTheWorkingDirectory)
