@@ -50,6 +50,8 @@ template <size_t N> void CopyName(char (&field)[N], const char* text) { CopyName
 
 // Letter case ignored, ASCII letters only, whatever the locale; null equals only null or "".
 bool EqualsNoCase(const char* a, const char* b);
+// Letter case folded for ASCII only, whatever the user's locale.
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool EndsWithNoCase(const char* text, const char* suffix);
 
 } // namespace voxra

@@ -33,7 +33,7 @@ bool BeginsWithFolder(const char* name, const char* folder)
             return false;
         if (IsSeparator(a) && IsSeparator(b))
             continue;
-        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+        if (AsciiLower(a) != AsciiLower(b))
             return false;
     }
     return IsSeparator(name[i]) && name[i + 1] != '\0';
