@@ -297,21 +297,25 @@ TEST(MeshPlacement, ScaleRotationPositionAndBoxesMatchHandWorkedValues)
 TEST(MeshPlacement, RotationOrdersComposeTheAxisMatricesAsListed)
 {
     Mesh mesh;
-    // The y axis turned 90 degrees about X and about Y: X applied first ends on +x, Y first
-    // on -z (Z is 0, so only the relative order of X and Y matters).
+    // The y and x axes turned 90 degrees about each of X, Y and Z, composed in the six orders
+    // (left factor first); worked by hand from the three axis matrices, all six differ.
     struct Case {
         int order;
-        Vector3 y;
+        Vector3 y, x;
     };
-    const Case cases[] = {{0, {1, 0, 0}}, {1, {1, 0, 0}},  {2, {0, 0, -1}},
-                          {3, {0, 0, -1}}, {4, {1, 0, 0}}, {5, {0, 0, -1}}};
+    const Case cases[] = {{0, {0, -1, 0}, {0, 0, 1}}, {1, {1, 0, 0}, {0, -1, 0}}, {2, {0, 0, -1}, {1, 0, 0}},
+                          {3, {1, 0, 0}, {0, 1, 0}},  {4, {0, 0, 1}, {-1, 0, 0}}, {5, {0, 1, 0}, {0, 0, 1}}};
     for (const Case& c : cases) {
         mesh.rotationOrder = c.order;
-        mesh.SetRotation(90, 90, 0);
+        mesh.SetRotation(90, 90, 90);
         Vector3 y = Vec3TransformNormal({0, 1, 0}, mesh.rotation);
+        Vector3 x = Vec3TransformNormal({1, 0, 0}, mesh.rotation);
         EXPECT_NEAR(y.x, c.y.x, 1e-6f) << c.order;
         EXPECT_NEAR(y.y, c.y.y, 1e-6f) << c.order;
         EXPECT_NEAR(y.z, c.y.z, 1e-6f) << c.order;
+        EXPECT_NEAR(x.x, c.x.x, 1e-6f) << c.order;
+        EXPECT_NEAR(x.y, c.x.y, 1e-6f) << c.order;
+        EXPECT_NEAR(x.z, c.x.z, 1e-6f) << c.order;
     }
     // +sin below the diagonal: the x axis turned 90 degrees about Y points to +z.
     mesh.rotationOrder = 0;
