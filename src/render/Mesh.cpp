@@ -53,8 +53,6 @@ Matrix AxisZ(float a)
     return m;
 }
 
-float Length(Vector3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 } // namespace
 
 // ---------------------------------------------------------------- loading
@@ -206,7 +204,7 @@ bool Mesh::Build(const EmdFile& file)
         if (!o.hasBox)
             continue;
         o.centre = o.boxMin + (o.boxMax - o.boxMin) * 0.5f;
-        o.radius = Length(o.boxMax - o.centre);
+        o.radius = Vec3Length(o.boxMax - o.centre);
         if (!anyBox) {
             boxMax = o.boxMax;
             boxMin = o.boxMin;
@@ -234,8 +232,8 @@ void Mesh::ComputeScaleCentre()
     Vector3 half = (boxMax - boxMin) * 0.5f;
     halfExtents = {s.x * half.x, s.y * half.y, s.z * half.z};
     negativeHalfExtents = -halfExtents;
-    float unscaled = Length(half);
-    radiusFactor = unscaled > 0.0f ? Length(halfExtents) / unscaled : 1.0f;
+    float unscaled = Vec3Length(half);
+    radiusFactor = unscaled > 0.0f ? Vec3Length(halfExtents) / unscaled : 1.0f;
 }
 
 void Mesh::RebuildWorld()

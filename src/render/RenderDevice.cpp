@@ -496,47 +496,26 @@ HRESULT RenderDevice::SetSamplerState(uint32_t s, uint32_t t, uint32_t v)
 
 HRESULT RenderDevice::SetTexture(uint32_t stage, Texture* t) { return device ? device->SetTexture(stage, t) : ERR_INVALIDCALL; }
 
-void RenderDevice::SetWorld(const Matrix& m)
+void RenderDevice::SetTransform(uint32_t type, const Matrix& m)
 {
     if (device)
-        device->SetTransform(TS_WORLD, m.Data());
+        device->SetTransform(type, m.Data());
 }
 
-Matrix RenderDevice::GetWorld() const
+Matrix RenderDevice::GetTransform(uint32_t type) const
 {
     Matrix m;
     if (device)
-        device->GetTransform(TS_WORLD, m.Data());
+        device->GetTransform(type, m.Data());
     return m;
 }
 
-void RenderDevice::SetView(const Matrix& m)
-{
-    if (device)
-        device->SetTransform(TS_VIEW, m.Data());
-}
-
-Matrix RenderDevice::GetView() const
-{
-    Matrix m;
-    if (device)
-        device->GetTransform(TS_VIEW, m.Data());
-    return m;
-}
-
-void RenderDevice::SetProjection(const Matrix& m)
-{
-    if (device)
-        device->SetTransform(TS_PROJECTION, m.Data());
-}
-
-Matrix RenderDevice::GetProjection() const
-{
-    Matrix m;
-    if (device)
-        device->GetTransform(TS_PROJECTION, m.Data());
-    return m;
-}
+void RenderDevice::SetWorld(const Matrix& m) { SetTransform(TS_WORLD, m); }
+Matrix RenderDevice::GetWorld() const { return GetTransform(TS_WORLD); }
+void RenderDevice::SetView(const Matrix& m) { SetTransform(TS_VIEW, m); }
+Matrix RenderDevice::GetView() const { return GetTransform(TS_VIEW); }
+void RenderDevice::SetProjection(const Matrix& m) { SetTransform(TS_PROJECTION, m); }
+Matrix RenderDevice::GetProjection() const { return GetTransform(TS_PROJECTION); }
 
 HRESULT RenderDevice::Clear(uint32_t count, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil)
 {

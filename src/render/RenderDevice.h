@@ -139,6 +139,8 @@ public:
 
 private:
     void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
+    void SetTransform(uint32_t type, const Matrix& m);
+    Matrix GetTransform(uint32_t type) const;
     void BuildMarkers();
     void ReleaseMarkers();
     const AdapterRecord* Current() const;
