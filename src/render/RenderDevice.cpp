@@ -273,18 +273,8 @@ void RenderDevice::ReadVideoIni(const char* path)
     bool haveW = next() && std::sscanf(line, "Width=%d", &w) == 1;
     bool haveH = next() && std::sscanf(line, "Heigth=%d", &h) == 1;
     bool haveBits = next() && std::sscanf(line, "BitCount=%d", &bits) == 1;
-    if (haveW && haveH && haveBits && rec) {
-        for (int i = 0; i < rec->modeCount; ++i) {
-            const VideoMode& m = rec->modes[i];
-            if (int(m.width) == w && int(m.height) == h && BitCountOf(m.format) == bits) {
-                width = w;
-                height = h;
-                backBufferFormat = m.format;
-                bitCount = uint8_t(bits);
-                break;
-            }
-        }
-    }
+    if (haveW && haveH && haveBits)
+        TakeListedMode(w, h, bits);
     if (next() && std::sscanf(line, "ZBuffer_Depth=%d", &value) == 1 && rec) {
         Format d = value == 16 ? FMT_D16 : value == 24 ? FMT_D24X8 : value == 32 ? FMT_D32 : FMT_UNKNOWN;
         int slot = DepthSlot(d);
@@ -325,6 +315,14 @@ void RenderDevice::SelectMode(int w, int h, int bits, int multisample)
     int slot = MultisampleSlot(multisample);
     if (slot >= 0 && rec->multisample[slot])
         multiSampleType = multisample;
+    TakeListedMode(w, h, bits);
+}
+
+bool RenderDevice::TakeListedMode(int w, int h, int bits)
+{
+    const AdapterRecord* rec = Current();
+    if (!rec)
+        return false;
     for (int i = 0; i < rec->modeCount; ++i) {
         const VideoMode& m = rec->modes[i];
         if (int(m.width) == w && int(m.height) == h && BitCountOf(m.format) == bits) {
@@ -332,9 +330,10 @@ void RenderDevice::SelectMode(int w, int h, int bits, int multisample)
             height = h;
             backBufferFormat = m.format;
             bitCount = uint8_t(bits);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 namespace {

@@ -139,6 +139,8 @@ public:
 
 private:
     void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
+    // The first listed mode with this size and bit count becomes the setting; false if none.
+    bool TakeListedMode(int w, int h, int bits);
     void SetTransform(uint32_t type, const Matrix& m);
     Matrix GetTransform(uint32_t type) const;
     void BuildMarkers();
