@@ -1,6 +1,6 @@
 // The editors' application frame.
 #include "app/ICore.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
 #include "render/BufferPool.h"

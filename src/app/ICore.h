@@ -2,7 +2,7 @@
 // real-time frame pump, the mouse state, frames per second, device-loss recovery and shutdown.
 // An application derives from ICore and fills in the hooks, which keep this slot order.
 #pragma once
-#include "app/MouseState.h"
+#include "core/MouseState.h"
 #include "platform/Window.h"
 
 #include <cstdint>

@@ -1,46 +1,20 @@
-// The BillBoards node type: its descriptor, and what its nodes register in Init
-// and undo in Release.
+// The BillBoards node type's descriptor record.
 #include "nodes/TNode_BillBoards.h"
-
-#include "scene/RenderQueue.h"
 
 namespace voxra {
 
-const TNode_BillBoards_Desc& TNode_BillBoards_Desc::Instance()
+TNode_BillBoards_Desc::TNode_BillBoards_Desc()
+    : NodeType({.typeName = "BillBoards",
+          .listKind = kListGeomObj,
+          .category = "Geometry",
+          .label = "BillBoards",
+          .guiFile = "Data\\Editor\\Node GUI\\BillBoards_GUI.txt",
+          .copyable = false,
+          .drawnWhenRunning = true,
+          .hasPosition = false,
+          .hasScale = false,
+          .drawPriority = DrawPriority::Decals})
 {
-    // Never destroyed: nodes may still ask for their descriptor while the program exits.
-    static const auto* desc = new TNode_BillBoards_Desc;
-    return *desc;
-}
-
-TNode* TNode_BillBoards_Desc::Create() const
-{
-    auto* node = new TNode_BillBoards;
-    node->Init();
-    return node;
-}
-
-TNode* TNode_BillBoards_Desc::Clone(const TNode& source) const
-{
-    TNode* copy = Create();
-    CopyNodeBase(source, *copy);
-    return copy;
-}
-
-void TNode_BillBoards::Init()
-{
-    renderPriority = 11;
-    AddToRenderQueue(this, &TNode::Render, 11);
-}
-
-void TNode_BillBoards::Release()
-{
-    RemoveFromRenderQueue(this, &TNode::Render);
-}
-
-const TNode_Desc& TNode_BillBoards::GetDesc() const
-{
-    return TNode_BillBoards_Desc::Instance();
 }
 
 } // namespace voxra

@@ -1,38 +1,16 @@
 // The directional light: a passive colour and direction record read by per-pixel lighting.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_DirectionLight_Desc final : public TNode_Desc {
-public:
-    static const TNode_DirectionLight_Desc& Instance();
-    bool IsCopyable() const override { return true; }
-    const char* GetTypeName() const override { return "DirectionLight"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return false; }
-    bool HasPosition() const override { return true; }
-    bool HasScale() const override { return false; }
-    const char* GetGuiFile() const override
-    {
-        return "Data\\Editor\\Node GUI\\DirectionLight_GUI.txt";
-    }
-    const char* GetCategory() const override { return "Lighting"; }
-    const char* GetLabel() const override { return "Direction"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_DirectionLight;
 
-private:
-    TNode_DirectionLight_Desc() = default;
+class TNode_DirectionLight_Desc final : public NodeType<TNode_DirectionLight_Desc, TNode_DirectionLight> {
+public:
+    TNode_DirectionLight_Desc();
 };
 
-class TNode_DirectionLight : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_DirectionLight : public KitNode<TNode_DirectionLight_Desc> {};
 
 } // namespace voxra

@@ -1,31 +1,21 @@
 // The per-pixel lighting modifier: draws its model lit by the scene's lights, in the model's place.
-// Until its own behaviour lands this keeps no properties of its own; the descriptor already
-// answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_GFX_PerPixelLighting_Desc final : public TNode_GFX_Desc {
-public:
-    static const TNode_GFX_PerPixelLighting_Desc& Instance();
-    const char* GetTypeName() const override { return "DynamicLghting"; }
-    const char* GetGuiFile() const override
-    {
-        return "Data\\Editor\\Node GUI\\GFX_PerPixelLight_GUI.txt";
-    }
-    TNode_GFX* Create() const override;
-    TNode_GFX* Clone(const TNode_GFX& source) const override;
+class TNode_GFX_PerPixelLighting;
 
-private:
+class TNode_GFX_PerPixelLighting_Desc final
+    : public GfxType<TNode_GFX_PerPixelLighting_Desc, TNode_GFX_PerPixelLighting> {
+public:
     TNode_GFX_PerPixelLighting_Desc();
 };
 
-class TNode_GFX_PerPixelLighting : public TNode_GFX {
+class TNode_GFX_PerPixelLighting : public KitGfx<TNode_GFX_PerPixelLighting_Desc> {
 public:
     void AttachTo(TNode& node) override;
     void Release() override;
-    const TNode_GFX_Desc& GetDesc() const override;
 };
 
 } // namespace voxra

@@ -1,31 +1,16 @@
 // The terrain grass modifier: layers of swaying grass blades painted onto a terrain.
-// Until its own behaviour lands this keeps no properties of its own; the descriptor already
-// answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_GFX_TerraGrass_Desc final : public TNode_GFX_Desc {
-public:
-    static const TNode_GFX_TerraGrass_Desc& Instance();
-    const char* GetTypeName() const override { return "Grass"; }
-    const char* GetGuiFile() const override
-    {
-        return "Data\\Editor\\Node GUI\\GFX_TerraGrass_GUI.txt";
-    }
-    TNode_GFX* Create() const override;
-    TNode_GFX* Clone(const TNode_GFX& source) const override;
+class TNode_GFX_TerraGrass;
 
-private:
+class TNode_GFX_TerraGrass_Desc final : public GfxType<TNode_GFX_TerraGrass_Desc, TNode_GFX_TerraGrass> {
+public:
     TNode_GFX_TerraGrass_Desc();
 };
 
-class TNode_GFX_TerraGrass : public TNode_GFX {
-public:
-    void AttachTo(TNode& node) override;
-    void Release() override;
-    const TNode_GFX_Desc& GetDesc() const override;
-};
+class TNode_GFX_TerraGrass : public KitGfx<TNode_GFX_TerraGrass_Desc> {};
 
 } // namespace voxra

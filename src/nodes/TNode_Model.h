@@ -1,35 +1,16 @@
 // The model node: one mesh placed in the scene, static or driven by an animation graph.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_Model_Desc final : public TNode_Desc {
-public:
-    static const TNode_Model_Desc& Instance();
-    bool IsCopyable() const override { return true; }
-    const char* GetTypeName() const override { return "Model"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return true; }
-    bool HasPosition() const override { return true; }
-    bool HasScale() const override { return true; }
-    const char* GetGuiFile() const override { return "Data\\Editor\\Node GUI\\Model_GUI.txt"; }
-    const char* GetCategory() const override { return "Geometry"; }
-    const char* GetLabel() const override { return "Model"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_Model;
 
-private:
-    TNode_Model_Desc() = default;
+class TNode_Model_Desc final : public NodeType<TNode_Model_Desc, TNode_Model> {
+public:
+    TNode_Model_Desc();
 };
 
-class TNode_Model : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_Model : public KitNode<TNode_Model_Desc> {};
 
 } // namespace voxra

@@ -1,35 +1,16 @@
 // The music node: background music, an optional start piece followed by a loop.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_Music_Desc final : public TNode_Desc {
-public:
-    static const TNode_Music_Desc& Instance();
-    bool IsCopyable() const override { return true; }
-    const char* GetTypeName() const override { return "Music"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return false; }
-    bool HasPosition() const override { return false; }
-    bool HasScale() const override { return false; }
-    const char* GetGuiFile() const override { return "Data\\Editor\\Node GUI\\Music_GUI.txt"; }
-    const char* GetCategory() const override { return "Sound"; }
-    const char* GetLabel() const override { return "Music"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_Music;
 
-private:
-    TNode_Music_Desc() = default;
+class TNode_Music_Desc final : public NodeType<TNode_Music_Desc, TNode_Music> {
+public:
+    TNode_Music_Desc();
 };
 
-class TNode_Music : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_Music : public KitNode<TNode_Music_Desc> {};
 
 } // namespace voxra

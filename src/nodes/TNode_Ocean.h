@@ -1,35 +1,16 @@
 // The ocean: a wave surface from a statistical spectrum, tiled around the camera.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_Ocean_Desc final : public TNode_Desc {
-public:
-    static const TNode_Ocean_Desc& Instance();
-    bool IsCopyable() const override { return false; }
-    const char* GetTypeName() const override { return "Ocean"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return true; }
-    bool HasPosition() const override { return false; }
-    bool HasScale() const override { return false; }
-    const char* GetGuiFile() const override { return "Data\\Editor\\Node GUI\\Ocean_GUI.txt"; }
-    const char* GetCategory() const override { return "Enviroment"; }
-    const char* GetLabel() const override { return "Ocean"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_Ocean;
 
-private:
-    TNode_Ocean_Desc() = default;
+class TNode_Ocean_Desc final : public NodeType<TNode_Ocean_Desc, TNode_Ocean> {
+public:
+    TNode_Ocean_Desc();
 };
 
-class TNode_Ocean : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_Ocean : public KitNode<TNode_Ocean_Desc> {};
 
 } // namespace voxra

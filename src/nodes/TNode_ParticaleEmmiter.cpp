@@ -1,49 +1,21 @@
-// The ParticaleEmmiter node type: its descriptor, and what its nodes register in Init
-// and undo in Release.
+// The ParticaleEmmiter node type's descriptor record.
 #include "nodes/TNode_ParticaleEmmiter.h"
-
-#include "scene/RenderQueue.h"
-#include "scene/TypeGroups.h"
 
 namespace voxra {
 
-const TNode_ParticaleEmmiter_Desc& TNode_ParticaleEmmiter_Desc::Instance()
+TNode_ParticaleEmmiter_Desc::TNode_ParticaleEmmiter_Desc()
+    : NodeType({.typeName = "ParticaleEmmiter",
+          .listKind = kListGeomObj,
+          .category = "Particals",
+          .label = "Point",
+          .guiFile = "Data\\Editor\\Node GUI\\ParticaleEmmiter_GUI.txt",
+          .copyable = true,
+          .drawnWhenRunning = true,
+          .hasPosition = true,
+          .hasScale = false,
+          .drawPriority = DrawPriority::Particles,
+          .typeGroup = GroupName::ParticleEmitter})
 {
-    // Never destroyed: nodes may still ask for their descriptor while the program exits.
-    static const auto* desc = new TNode_ParticaleEmmiter_Desc;
-    return *desc;
-}
-
-TNode* TNode_ParticaleEmmiter_Desc::Create() const
-{
-    auto* node = new TNode_ParticaleEmmiter;
-    node->Init();
-    return node;
-}
-
-TNode* TNode_ParticaleEmmiter_Desc::Clone(const TNode& source) const
-{
-    TNode* copy = Create();
-    CopyNodeBase(source, *copy);
-    return copy;
-}
-
-void TNode_ParticaleEmmiter::Init()
-{
-    renderPriority = 12;
-    AddToRenderQueue(this, &TNode::Render, 12);
-    AddToTypeGroup(this, "ParticaleEmmiter");
-}
-
-void TNode_ParticaleEmmiter::Release()
-{
-    RemoveFromRenderQueue(this, &TNode::Render);
-    RemoveFromTypeGroup(this, "ParticaleEmmiter");
-}
-
-const TNode_Desc& TNode_ParticaleEmmiter::GetDesc() const
-{
-    return TNode_ParticaleEmmiter_Desc::Instance();
 }
 
 } // namespace voxra

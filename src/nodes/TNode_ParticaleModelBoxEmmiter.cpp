@@ -1,49 +1,21 @@
-// The ParticaleModelBoxEmmiter node type: its descriptor, and what its nodes register in Init
-// and undo in Release.
+// The ParticaleModelBoxEmmiter node type's descriptor record.
 #include "nodes/TNode_ParticaleModelBoxEmmiter.h"
-
-#include "scene/RenderQueue.h"
-#include "scene/TypeGroups.h"
 
 namespace voxra {
 
-const TNode_ParticaleModelBoxEmmiter_Desc& TNode_ParticaleModelBoxEmmiter_Desc::Instance()
+TNode_ParticaleModelBoxEmmiter_Desc::TNode_ParticaleModelBoxEmmiter_Desc()
+    : NodeType({.typeName = "ParticaleModelBoxEmmiter",
+          .listKind = kListGeomObj,
+          .category = "Particals",
+          .label = "EMD Box",
+          .guiFile = "Data\\Editor\\Node GUI\\ParticaleModelBoxEmmiter_GUI.txt",
+          .copyable = true,
+          .drawnWhenRunning = true,
+          .hasPosition = true,
+          .hasScale = true,
+          .drawPriority = DrawPriority::Particles,
+          .typeGroup = GroupName::ParticleEmitter})
 {
-    // Never destroyed: nodes may still ask for their descriptor while the program exits.
-    static const auto* desc = new TNode_ParticaleModelBoxEmmiter_Desc;
-    return *desc;
-}
-
-TNode* TNode_ParticaleModelBoxEmmiter_Desc::Create() const
-{
-    auto* node = new TNode_ParticaleModelBoxEmmiter;
-    node->Init();
-    return node;
-}
-
-TNode* TNode_ParticaleModelBoxEmmiter_Desc::Clone(const TNode& source) const
-{
-    TNode* copy = Create();
-    CopyNodeBase(source, *copy);
-    return copy;
-}
-
-void TNode_ParticaleModelBoxEmmiter::Init()
-{
-    renderPriority = 12;
-    AddToRenderQueue(this, &TNode::Render, 12);
-    AddToTypeGroup(this, "ParticaleEmmiter");
-}
-
-void TNode_ParticaleModelBoxEmmiter::Release()
-{
-    RemoveFromRenderQueue(this, &TNode::Render);
-    RemoveFromTypeGroup(this, "ParticaleEmmiter");
-}
-
-const TNode_Desc& TNode_ParticaleModelBoxEmmiter::GetDesc() const
-{
-    return TNode_ParticaleModelBoxEmmiter_Desc::Instance();
 }
 
 } // namespace voxra

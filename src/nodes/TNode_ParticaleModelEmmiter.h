@@ -1,38 +1,16 @@
 // The model point emitter: instances of a named model born at the node's position.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_ParticaleModelEmmiter_Desc final : public TNode_Desc {
-public:
-    static const TNode_ParticaleModelEmmiter_Desc& Instance();
-    bool IsCopyable() const override { return true; }
-    const char* GetTypeName() const override { return "ParticaleModelEmmiter"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return true; }
-    bool HasPosition() const override { return true; }
-    bool HasScale() const override { return false; }
-    const char* GetGuiFile() const override
-    {
-        return "Data\\Editor\\Node GUI\\ParticaleModelEmmiter_GUI.txt";
-    }
-    const char* GetCategory() const override { return "Particals"; }
-    const char* GetLabel() const override { return "EMD Point"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_ParticaleModelEmmiter;
 
-private:
-    TNode_ParticaleModelEmmiter_Desc() = default;
+class TNode_ParticaleModelEmmiter_Desc final : public NodeType<TNode_ParticaleModelEmmiter_Desc, TNode_ParticaleModelEmmiter> {
+public:
+    TNode_ParticaleModelEmmiter_Desc();
 };
 
-class TNode_ParticaleModelEmmiter : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_ParticaleModelEmmiter : public KitNode<TNode_ParticaleModelEmmiter_Desc> {};
 
 } // namespace voxra

@@ -1,50 +1,22 @@
-// The SkyBox node type: its descriptor, and what its nodes register in Init
-// and undo in Release.
+// The SkyBox node type's descriptor record.
 #include "nodes/TNode_SkyBox.h"
-
-#include "scene/RenderQueue.h"
-#include "scene/TypeGroups.h"
 
 namespace voxra {
 
-const TNode_SkyBox_Desc& TNode_SkyBox_Desc::Instance()
+TNode_SkyBox_Desc::TNode_SkyBox_Desc()
+    : NodeType({.typeName = "SkyBox",
+          .listKind = kListGeomObj,
+          .category = "Enviroment",
+          .label = "SkyBox",
+          .guiFile = "Data\\Editor\\Node GUI\\SkyBox_GUI.txt",
+          .copyable = true,
+          .drawnWhenRunning = true,
+          .hasPosition = false,
+          .hasScale = false,
+          .drawPriority = DrawPriority::SkyBox,
+          .typeGroup = GroupName::SkyBox,
+          .showBounds = false})
 {
-    // Never destroyed: nodes may still ask for their descriptor while the program exits.
-    static const auto* desc = new TNode_SkyBox_Desc;
-    return *desc;
-}
-
-TNode* TNode_SkyBox_Desc::Create() const
-{
-    auto* node = new TNode_SkyBox;
-    node->Init();
-    return node;
-}
-
-TNode* TNode_SkyBox_Desc::Clone(const TNode& source) const
-{
-    TNode* copy = Create();
-    CopyNodeBase(source, *copy);
-    return copy;
-}
-
-void TNode_SkyBox::Init()
-{
-    renderPriority = -14;
-    AddToRenderQueue(this, &TNode::Render, -14);
-    showBounds = false;
-    AddToTypeGroup(this, "SkyBox");
-}
-
-void TNode_SkyBox::Release()
-{
-    RemoveFromRenderQueue(this, &TNode::Render);
-    RemoveFromTypeGroup(this, "SkyBox");
-}
-
-const TNode_Desc& TNode_SkyBox::GetDesc() const
-{
-    return TNode_SkyBox_Desc::Instance();
 }
 
 } // namespace voxra

@@ -1,35 +1,16 @@
 // The terrain: a height grid with painted materials, edited with brushes in the scene editor.
-// Until its own behaviour lands this is a plain node that keeps only the base properties; the
-// descriptor already answers with the type's final metadata.
 #pragma once
-#include "scene/Node.h"
+#include "scene/NodeKit.h"
 
 namespace voxra {
 
-class TNode_Terra_Desc final : public TNode_Desc {
-public:
-    static const TNode_Terra_Desc& Instance();
-    bool IsCopyable() const override { return false; }
-    const char* GetTypeName() const override { return "Terrain"; }
-    const char* GetListKind() const override { return "GeomObj"; }
-    bool IsDrawnWhenRunning() const override { return true; }
-    bool HasPosition() const override { return true; }
-    bool HasScale() const override { return true; }
-    const char* GetGuiFile() const override { return "Data\\Editor\\Node GUI\\Terra_GUI.txt"; }
-    const char* GetCategory() const override { return "Geometry"; }
-    const char* GetLabel() const override { return "Terrain"; }
-    TNode* Create() const override;
-    TNode* Clone(const TNode& source) const override;
+class TNode_Terra;
 
-private:
-    TNode_Terra_Desc() = default;
+class TNode_Terra_Desc final : public NodeType<TNode_Terra_Desc, TNode_Terra> {
+public:
+    TNode_Terra_Desc();
 };
 
-class TNode_Terra : public TNode {
-public:
-    void Init() override;
-    void Release() override;
-    const TNode_Desc& GetDesc() const override;
-};
+class TNode_Terra : public KitNode<TNode_Terra_Desc> {};
 
 } // namespace voxra

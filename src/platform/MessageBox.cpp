@@ -1,35 +1,14 @@
-// Message boxes: always on standard error, shown with SDL when a display exists.
+// The SDL display's way of showing a message box.
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "platform/WindowInternal.h"
 
 #include <SDL.h>
-#include <cstdio>
 
 namespace voxra::platform {
-namespace {
 
-MessageBoxHandler& Handler()
+int ShowSdlMessageBox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags)
 {
-    static MessageBoxHandler handler;
-    return handler;
-}
-
-int DefaultAnswer(uint32_t flags) { return (flags & 0xF) == MB_YESNO ? IDYES : IDOK; }
-
-} // namespace
-
-void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
-
-int MessageBox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags)
-{
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
-    if (Handler())
-        return Handler()(text, caption, flags);
-    if (!HasDisplay())
-        return DefaultAnswer(flags);
-
     SDL_MessageBoxButtonData buttons[2];
     int count = 0;
     switch (flags & 0xF) {
@@ -56,7 +35,7 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
     SDL_MessageBoxData data{kind, GetSdlWindow(owner), caption.c_str(), text.c_str(), count, buttons, nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed <= 0)
-        return DefaultAnswer(flags);
+        return 0;
     return pressed;
 }
 

@@ -1,31 +1,29 @@
-// Modal message boxes. Every box is written to standard error first, because a saver or a
-// headless run may have no screen to show it on; with a display it is then shown with SDL.
-// Tests install a handler that records the box and picks the answer.
+// Message boxes under the names the platform layer's callers use. The box itself (standard
+// error, test handlers) lives in the base layer so that code below the platform can report;
+// the display backend installs the presenter that shows it on screen.
 #pragma once
-#include <cstdint>
-#include <functional>
-#include <string>
+#include "core/MessageBox.h"
 
 namespace voxra::platform {
 
-class Window;
+using voxra::MessageBox;
+using voxra::MessageBoxHandler;
+using voxra::SetMessageBoxHandler;
+using voxra::MessageBoxFlags;
+using voxra::MessageBoxResult;
+using voxra::MB_OK;
+using voxra::MB_OKCANCEL;
+using voxra::MB_YESNO;
+using voxra::MB_ICONERROR;
+using voxra::MB_ICONQUESTION;
+using voxra::MB_ICONWARNING;
+using voxra::MB_ICONINFORMATION;
+using voxra::IDOK;
+using voxra::IDCANCEL;
+using voxra::IDYES;
+using voxra::IDNO;
 
-enum MessageBoxFlags : uint32_t {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_YESNO = 0x4,
-    MB_ICONERROR = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONWARNING = 0x30,
-    MB_ICONINFORMATION = 0x40,
-};
-
-enum MessageBoxResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-
-int MessageBox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags);
-
-using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, uint32_t flags)>;
-// An empty handler restores the default behaviour.
-void SetMessageBoxHandler(MessageBoxHandler handler);
+// Shows a box in an SDL window; the SDL display backend installs it as the presenter.
+int ShowSdlMessageBox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags);
 
 } // namespace voxra::platform

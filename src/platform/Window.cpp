@@ -1,6 +1,7 @@
 // Windows and the message queue over SDL2, or over nothing at all in headless runs.
 #include "platform/WindowInternal.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 
 #include <SDL.h>
 
@@ -278,6 +279,7 @@ bool InitDisplay(DisplayBackend backend)
             return false;
         s.sdlVideo = true;
     }
+    SetMessageBoxPresenter(&ShowSdlMessageBox);
     return true;
 }
 
@@ -293,6 +295,7 @@ void ShutdownDisplay()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.sdlVideo = false;
     }
+    SetMessageBoxPresenter(nullptr);
     s.backend = DisplayBackend::Headless;
 }
 

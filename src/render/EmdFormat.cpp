@@ -1,5 +1,6 @@
 // Reading EMD files and welding their objects into render vertices.
 #include "render/EmdFormat.h"
+#include "core/Text.h"
 #include "render/ResourcePath.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // render vertices and 16-bit index lists.
 #pragma once
 #include "render/BufferPool.h"
-#include "render/Math.h"
+#include "core/Math.h"
 
 #include <cstddef>
 #include <cstdint>

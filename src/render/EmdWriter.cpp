@@ -1,5 +1,6 @@
 // EMD files from code, and the marker shapes.
 #include "render/EmdWriter.h"
+#include "core/Text.h"
 #include "render/ResourcePath.h"
 
 #include <cmath>

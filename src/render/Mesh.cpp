@@ -1,5 +1,6 @@
 // EMD meshes: building buffers from a parsed file, placement, bounds, drawing, and the cache.
 #include "render/Mesh.h"
+#include "core/Text.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "render/BufferPool.h"

@@ -4,7 +4,7 @@
 // the two-pass Render. MeshManager shares meshes by name and folder.
 #pragma once
 #include "render/EmdFormat.h"
-#include "render/Math.h"
+#include "core/Math.h"
 #include "render/TextureManager.h"
 
 #include <cstddef>

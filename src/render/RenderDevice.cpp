@@ -1,6 +1,6 @@
 // Device, video settings and marker shapes.
 #include "render/RenderDevice.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "render/ImageLoader.h"

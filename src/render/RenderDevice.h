@@ -3,7 +3,7 @@
 // operations every other rendering piece uses, and a few marker shapes for the editors.
 #pragma once
 #include "platform/Gfx.h"
-#include "render/Math.h"
+#include "core/Math.h"
 
 #include <cstdint>
 

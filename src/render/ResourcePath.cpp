@@ -1,5 +1,6 @@
 // Stored resource names to host paths and archive names, and reading the files behind them.
 #include "render/ResourcePath.h"
+#include "core/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -205,51 +206,6 @@ bool ReadResource(const char* folder, const char* name, bool useArchive, std::ve
     if (useArchive)
         return MakeArchivePath(folder, name, path) && ReadArchivedResource(path, out);
     return MakeHostPath(folder, name, path) && ReadHostFile(path, out);
-}
-
-void CopyName(char* field, size_t fieldSize, const char* text)
-{
-    if (!field || fieldSize == 0)
-        return;
-    size_t n = 0;
-    if (text) {
-        while (n + 1 < fieldSize && text[n] != '\0')
-            ++n;
-        // A cut that lands on a continuation byte (10xxxxxx) split a character: drop its
-        // leading bytes too (at most three; longer runs are not UTF-8 and are cut as bytes).
-        if (text[n] != '\0') {
-            size_t lead = n;
-            while (lead > 0 && n - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
-                --lead;
-            if ((static_cast<unsigned char>(text[lead]) & 0xC0) == 0xC0)
-                n = lead;
-        }
-    }
-    if (n)
-        std::memmove(field, text, n);
-    field[n] = '\0';
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    // ASCII letters only, so the user's locale cannot change which names match.
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (!a)
-        a = "";
-    if (!b)
-        b = "";
-    for (; *a && *b; ++a, ++b)
-        if (lower(*a) != lower(*b))
-            return false;
-    return *a == *b;
-}
-
-bool EndsWithNoCase(const char* text, const char* suffix)
-{
-    if (!text || !suffix)
-        return false;
-    size_t t = std::strlen(text), s = std::strlen(suffix);
-    return t >= s && EqualsNoCase(text + (t - s), suffix);
 }
 
 } // namespace voxra

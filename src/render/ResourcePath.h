@@ -42,16 +42,4 @@ bool ReadArchivedResource(const std::string& archiveName, std::vector<uint8_t>& 
 // folder + name from disk or from the resource archive.
 bool ReadResource(const char* folder, const char* name, bool useArchive, std::vector<uint8_t>& out);
 
-// Copies text into a fixed field, cutting what does not fit; the field always ends in a zero.
-// A cut backs off to the start of a UTF-8 sequence, so no half character remains. A null text
-// gives an empty field. The scene's names use this same helper.
-void CopyName(char* field, size_t fieldSize, const char* text);
-template <size_t N> void CopyName(char (&field)[N], const char* text) { CopyName(field, N, text); }
-
-// Letter case ignored, ASCII letters only, whatever the locale; null equals only null or "".
-bool EqualsNoCase(const char* a, const char* b);
-// Letter case folded for ASCII only, whatever the user's locale.
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool EndsWithNoCase(const char* text, const char* suffix);
-
 } // namespace voxra

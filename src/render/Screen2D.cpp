@@ -1,5 +1,6 @@
 // Screen quads and the bitmap font.
 #include "render/Screen2D.h"
+#include "core/Text.h"
 #include "render/BufferPool.h"
 #include "render/RenderDevice.h"
 #include "render/ResourcePath.h"

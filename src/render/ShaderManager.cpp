@@ -1,6 +1,7 @@
 // Shader set: compiling from disk or archive, look-up by name, binding and constants.
 #include "render/ShaderManager.h"
-#include "app/Log.h"
+#include "core/Text.h"
+#include "core/Log.h"
 #include "render/RenderDevice.h"
 #include "render/ResourcePath.h"
 

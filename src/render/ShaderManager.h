@@ -4,7 +4,7 @@
 // constants. Constants are set by their name in the source.
 #pragma once
 #include "platform/Gfx.h"
-#include "render/Math.h"
+#include "core/Math.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
 // Texture table: loading and sharing, animated lists, created textures and render targets.
 #include "render/TextureManager.h"
+#include "core/Text.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "render/RenderDevice.h"

@@ -2,7 +2,7 @@
 #include "scene/Node.h"
 
 #include "scene/RenderQueue.h"
-#include "scene/Text.h"
+#include "core/Text.h"
 #include "scene/TypeGroups.h"
 
 #include <cstring>

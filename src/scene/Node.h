@@ -2,7 +2,8 @@
 // descriptors, and the generic property table that the scene file reads and writes without
 // knowing the type. Virtual operations are declared in the order the node types rely on.
 #pragma once
-#include "render/Math.h"
+#include "core/Math.h"
+#include "scene/Property.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,8 @@ public:
     // type cannot be copied that way.
     virtual TNode* Clone(const TNode& source) const = 0;
     virtual TValueContainer* GetValueContainer() const { return nullptr; }
+    // The type's own properties, written and read by the scene file after the base ones.
+    virtual PropertyList Properties() const { return {}; }
 };
 
 constexpr int kMaxAttachableTypes = 20;
@@ -168,6 +171,7 @@ public:
     virtual TNode_GFX* Create() const = 0;
     virtual TNode_GFX* Clone(const TNode_GFX& source) const = 0;
     virtual void CopyProperties(const TNode_GFX& from, TNode_GFX& to) const {}
+    virtual PropertyList Properties() const { return {}; }
 
 private:
     char attachable[kMaxAttachableTypes][kAttachableNameSize];

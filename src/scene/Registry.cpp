@@ -1,6 +1,7 @@
 // The node and modifier registries. Static constructors run in an order the language leaves
 // open across files, so the built-in types are not registered by their own constructors: the
-// first call into this file registers them all, in start-up order, from one function.
+// layer that defines them registers them all, in start-up order, from one function, and they
+// stay ahead of any type added earlier (a test's, from its own static constructor).
 #include "scene/Registry.h"
 
 #include "scene/Node.h"
@@ -15,39 +16,35 @@ namespace {
 // destroyed before code that runs at exit.
 constinit DescTable<const TNode_Desc> nodeRegistry;
 constinit DescTable<const TNode_GFX_Desc> gfxRegistry;
-
-enum class BuiltinState { NotDone, Registering, Done };
-constinit BuiltinState builtinState = BuiltinState::NotDone;
-
-void EnsureBuiltins()
-{
-    if (builtinState != BuiltinState::NotDone) {
-        return;
-    }
-    builtinState = BuiltinState::Registering;
-    RegisterBuiltinNodeTypes();
-    builtinState = BuiltinState::Done;
-}
+constinit int builtinNodes = 0;
+constinit int builtinGfx = 0;
 
 bool SameName(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 } // namespace
 
-bool RegisterNodeDesc(const TNode_Desc& desc)
+bool RegisterNodeDesc(const TNode_Desc& desc, RegistrySection section)
 {
-    EnsureBuiltins();
-    return nodeRegistry.Add(&desc);
+    if (section == RegistrySection::Added)
+        return nodeRegistry.Add(&desc);
+    if (!nodeRegistry.Insert(builtinNodes, &desc))
+        return false;
+    ++builtinNodes;
+    return true;
 }
 
-bool RegisterGfxDesc(const TNode_GFX_Desc& desc)
+bool RegisterGfxDesc(const TNode_GFX_Desc& desc, RegistrySection section)
 {
-    EnsureBuiltins();
-    return gfxRegistry.Add(&desc);
+    if (section == RegistrySection::Added)
+        return gfxRegistry.Add(&desc);
+    if (!gfxRegistry.Insert(builtinGfx, &desc))
+        return false;
+    ++builtinGfx;
+    return true;
 }
 
 const TNode_Desc* FindNodeDesc(const char* typeName)
 {
-    EnsureBuiltins();
     for (int i = 0; i < nodeRegistry.Count(); ++i) {
         if (SameName(nodeRegistry.At(i)->GetTypeName(), typeName)) {
             return nodeRegistry.At(i);
@@ -73,19 +70,16 @@ TNode* CloneNode(const TNode& node)
 
 int NodeDescCount()
 {
-    EnsureBuiltins();
     return nodeRegistry.Count();
 }
 
 const TNode_Desc* NodeDescAt(int i)
 {
-    EnsureBuiltins();
     return nodeRegistry.At(i);
 }
 
 const TNode_GFX_Desc* FindGfxDesc(const char* typeName)
 {
-    EnsureBuiltins();
     for (int i = 0; i < gfxRegistry.Count(); ++i) {
         if (SameName(gfxRegistry.At(i)->GetTypeName(), typeName)) {
             return gfxRegistry.At(i);
@@ -118,7 +112,6 @@ void CopyGfxProperties(const TNode_GFX& from, TNode_GFX& to) { from.GetDesc().Co
 
 int GfxDescCount()
 {
-    EnsureBuiltins();
     return gfxRegistry.Count();
 }
 
@@ -130,7 +123,6 @@ const char* GfxTypeNameAt(int i)
 
 const TNode_GFX_Desc* GfxDescAt(int i)
 {
-    EnsureBuiltins();
     return gfxRegistry.At(i);
 }
 

@@ -1,7 +1,8 @@
 // The two type registries: fixed tables of the node and modifier descriptors, searched by exact,
-// case-sensitive type name. The built-in types are registered in one fixed order the first time
-// any registry function runs, so indices (and the editor's palette order) never depend on the
-// order in which the linker happens to run static constructors.
+// case-sensitive type name. The built-in types are registered in one fixed order by the node
+// types' layer (RegisterBuiltinNodeTypes), into a section of their own at the front, so indices
+// (and the editor's palette order) never depend on the order in which the linker happens to
+// run static constructors.
 #pragma once
 #include <cstddef>
 
@@ -27,6 +28,19 @@ public:
         entries[count++] = desc;
         return true;
     }
+    // The same, stored at position at; later entries move up one.
+    bool Insert(int at, Desc* desc)
+    {
+        if (!desc || count >= kRegistrySize || at < 0 || at > count) {
+            return false;
+        }
+        for (int i = count; i > at; --i) {
+            entries[i] = entries[i - 1];
+        }
+        entries[at] = desc;
+        ++count;
+        return true;
+    }
     int Count() const { return count; }
     Desc* At(int i) const { return (i >= 0 && i < count) ? entries[i] : nullptr; }
 
@@ -35,10 +49,13 @@ private:
     int count = 0;
 };
 
-// Appends a descriptor after the built-in ones; false when the registry is full. Used by the
-// built-in registration and by tests that add their own types.
-bool RegisterNodeDesc(const TNode_Desc& desc);
-bool RegisterGfxDesc(const TNode_GFX_Desc& desc);
+// Builtin entries come first, in their registration order, whenever they were registered; Added
+// entries follow.
+enum class RegistrySection { Builtin, Added };
+
+// Adds a descriptor to its section; false when the registry is full.
+bool RegisterNodeDesc(const TNode_Desc& desc, RegistrySection section = RegistrySection::Added);
+bool RegisterGfxDesc(const TNode_GFX_Desc& desc, RegistrySection section = RegistrySection::Added);
 
 const TNode_Desc* FindNodeDesc(const char* typeName);
 // Create of the descriptor with that type name (node constructed and Init done), or null.
@@ -59,9 +76,5 @@ int GfxDescCount();
 // "" outside 0 to count - 1.
 const char* GfxTypeNameAt(int i);
 const TNode_GFX_Desc* GfxDescAt(int i);
-
-// Defined with the node types: registers every built-in node and modifier type in start-up
-// order. Called once, by the registry itself.
-void RegisterBuiltinNodeTypes();
 
 } // namespace voxra

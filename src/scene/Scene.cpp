@@ -3,8 +3,8 @@
 // and every node or modifier it names is created only through the registries.
 #include "scene/Scene.h"
 
-#include "app/MouseState.h"
-#include "scene/Text.h"
+#include "core/MouseState.h"
+#include "core/Text.h"
 
 #include <tinyxml.h>
 
@@ -447,20 +447,7 @@ void Scene::LoadNodeList(const TiXmlElement& list, std::vector<TNode*>& target)
                 ReadFloat(*props, "sy", node->scale.y);
                 ReadFloat(*props, "sz", node->scale.z);
             }
-            if (TValueContainer* container = desc.GetValueContainer()) {
-                container->SetNode(*node);
-                container->Bind();
-                for (const ValueEntry& entry : container->Entries()) {
-                    if (!entry.field) {
-                        continue;
-                    }
-                    switch (entry.type) {
-                    case ValueType::Bool: ReadBool(*props, entry.name, *static_cast<bool*>(entry.field)); break;
-                    case ValueType::Int: ReadInt(*props, entry.name, *static_cast<int32_t*>(entry.field)); break;
-                    case ValueType::Float: ReadFloat(*props, entry.name, *static_cast<float*>(entry.field)); break;
-                    }
-                }
-            }
+            ReadProperties(*props, desc.Properties(), *node);
             node->LoadProperties(*props);
         }
         node->dirtyCount = 2;
@@ -482,6 +469,7 @@ void Scene::LoadNodeList(const TiXmlElement& list, std::vector<TNode*>& target)
             }
             gfx->AttachTo(*node);
             if (const TiXmlElement* props = gfxElement->FirstChildElement("Properties")) {
+                ReadProperties(*props, gfxDesc->Properties(), *gfx);
                 gfx->LoadProperties(*props);
             }
             node->modifiers.push_back(gfx);
@@ -538,26 +526,14 @@ void Scene::SaveNode(XmlWriter& writer, TNode& node)
         writer.WriteFloat(5, "sy", node.scale.y);
         writer.WriteFloat(5, "sz", node.scale.z);
     }
-    if (TValueContainer* container = desc.GetValueContainer()) {
-        container->SetNode(node);
-        container->Bind();
-        for (const ValueEntry& entry : container->Entries()) {
-            if (!entry.field) {
-                continue;
-            }
-            switch (entry.type) {
-            case ValueType::Bool: writer.WriteBool(5, entry.name, *static_cast<bool*>(entry.field)); break;
-            case ValueType::Int: writer.WriteInt(5, entry.name, *static_cast<int32_t*>(entry.field)); break;
-            case ValueType::Float: writer.WriteFloat(5, entry.name, *static_cast<float*>(entry.field)); break;
-            }
-        }
-    }
+    WriteProperties(writer, 5, desc.Properties(), node);
     node.SaveProperties(writer);
     writer.WriteLine(4, "</Properties>\n");
     for (TNode_GFX* gfx : node.modifiers) {
         writer.WriteLine(4, "<GFX>\n");
         writer.WriteText(5, "Type", gfx->GetDesc().GetTypeName());
         writer.WriteLine(5, "<Properties>\n");
+        WriteProperties(writer, 6, gfx->GetDesc().Properties(), *gfx);
         gfx->SaveProperties(writer);
         writer.WriteLine(5, "</Properties>\n");
         writer.WriteLine(4, "</GFX>\n");

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "scene/Text.h"
+#include "core/Text.h"
 
 #include <tinyxml.h>
 

@@ -2,7 +2,7 @@
 #include "scene/TypeGroups.h"
 
 #include "scene/Node.h"
-#include "scene/Text.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <cstring>

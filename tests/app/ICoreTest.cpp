@@ -2,7 +2,7 @@
 // time after a device reset, lost devices, the mouse record across a resize, message routing
 // and a whole run that closes itself after a number of frames.
 #include "app/ICore.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
 #include "render/RenderDevice.h"

@@ -1,6 +1,7 @@
 // Writes the EMD fuzzer's seeds: our marker shapes in both versions, and a file using every
 // part of the format (bones, weights, several normal and coordinate variants, two objects).
 #include "render/EmdWriter.h"
+#include "core/Text.h"
 #include "render/ResourcePath.h"
 
 #include <cstdio>

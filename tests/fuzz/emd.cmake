@@ -3,7 +3,7 @@
 set(emd_seeds ${CMAKE_CURRENT_BINARY_DIR}/emd-seeds)
 
 add_executable(emd_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/EmdFuzzSeeds.cpp)
-target_link_libraries(emd_fuzz_seeds PRIVATE voxra_engine)
+target_link_libraries(emd_fuzz_seeds PRIVATE voxra_render)
 add_custom_command(OUTPUT ${emd_seeds}/.made
   COMMAND emd_fuzz_seeds ${emd_seeds}
   COMMAND ${CMAKE_COMMAND} -E touch ${emd_seeds}/.made
@@ -11,5 +11,5 @@ add_custom_command(OUTPUT ${emd_seeds}/.made
   COMMENT "Writing seed meshes for the EMD fuzzer")
 add_custom_target(emd_fuzz_seed_files DEPENDS ${emd_seeds}/.made)
 
-voxra_add_fuzzer(emd SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EmdFuzz.cpp LIBS voxra_engine SEEDS ${emd_seeds})
+voxra_add_fuzzer(emd SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EmdFuzz.cpp LIBS voxra_render SEEDS ${emd_seeds})
 add_dependencies(emd emd_fuzz_seed_files)

@@ -10,5 +10,5 @@ add_custom_command(OUTPUT ${image_seeds}/.made
   COMMENT "Writing seed pictures for the image fuzzer")
 add_custom_target(image_fuzz_seed_files DEPENDS ${image_seeds}/.made)
 
-voxra_add_fuzzer(image SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageFuzz.cpp LIBS voxra_engine SEEDS ${image_seeds})
+voxra_add_fuzzer(image SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ImageFuzz.cpp LIBS voxra_render SEEDS ${image_seeds})
 add_dependencies(image image_fuzz_seed_files)

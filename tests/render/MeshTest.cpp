@@ -3,6 +3,7 @@
 // mesh cache and its warnings, and drawing: textured, with the shipped shader pair and a
 // constant set by name, and skinned through "Bones".
 #include "ResourceFixture.h"
+#include "core/Text.h"
 #include "render/EmdWriter.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Video settings and the device layer above the GL emulation: mode enumeration and its
 // rules, video.ini reading and writing, mode stepping, the brightness ramp, the projection's
 // bit patterns, the safe-mode fallback, the error reporter and the marker shapes.
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/MessageBox.h"
 #include "render/RenderDevice.h"
 #include "support/HeadlessDevice.h"

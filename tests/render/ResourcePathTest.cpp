@@ -1,6 +1,7 @@
 // Stored resource names to host paths and archive names; names that leave the Data folder
 // are refused; files are found whatever the letter case of the stored name.
 #include "render/ResourcePath.h"
+#include "core/Text.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

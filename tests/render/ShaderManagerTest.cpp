@@ -2,7 +2,7 @@
 // by name changing what is drawn, release and recompile around a reset (from disk and from
 // the archive), and the shaders we ship.
 #include "ResourceFixture.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "archive/RarWriter.h"
 
 namespace rendertest {

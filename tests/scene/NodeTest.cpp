@@ -4,7 +4,7 @@
 
 #include "nodes/TNode_Fade.h"
 #include "scene/Scene.h"
-#include "scene/Text.h"
+#include "core/Text.h"
 
 #include <gtest/gtest.h>
 

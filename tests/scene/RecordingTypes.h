@@ -3,7 +3,7 @@
 // They are registered once, after the built-in types (see RegistryTest.cpp).
 #pragma once
 #include "scene/Scene.h"
-#include "scene/Text.h"
+#include "core/Text.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

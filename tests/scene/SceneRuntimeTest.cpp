@@ -3,7 +3,7 @@
 // editor's running-mode input, and finding nodes by name.
 #include "RecordingTypes.h"
 
-#include "app/MouseState.h"
+#include "core/MouseState.h"
 #include "scene/Scene.h"
 
 #include <gtest/gtest.h>

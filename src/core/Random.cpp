@@ -1,5 +1,5 @@
 // Linear congruential generator shared by every subsystem.
-#include "app/Random.h"
+#include "core/Random.h"
 
 namespace voxra {
 namespace {

@@ -1,6 +1,6 @@
 // The log's rules: its opening and closing lines, cutting long messages, writes outside an
 // open log, a disabled log and a log that cannot be created.
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/MessageBox.h"
 #include "support/TempDir.h"
 

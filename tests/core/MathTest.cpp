@@ -1,6 +1,6 @@
 // Hand-worked values for the math helpers: rotation directions, product order, inverses,
 // quaternion round trips and plane operations in the left-handed row-vector convention.
-#include "render/Math.h"
+#include "core/Math.h"
 
 #include <gtest/gtest.h>
 

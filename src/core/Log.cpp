@@ -1,6 +1,6 @@
 // The process log.
-#include "app/Log.h"
-#include "platform/MessageBox.h"
+#include "core/Log.h"
+#include "core/MessageBox.h"
 
 #include <cstdarg>
 
@@ -22,7 +22,7 @@ void Log::Open(const char* fileName)
         Close();
     file = std::fopen(fileName, "wb");
     if (!file) {
-        platform::MessageBox(nullptr, "Warning", "Cant create log  file", platform::MB_OK);
+        MessageBox(nullptr, "Warning", "Cant create log  file", MB_OK);
         open = false;
         return;
     }

@@ -1,5 +1,5 @@
 // The process generator: the sequence is part of what scenes do, so it is checked exactly.
-#include "app/Random.h"
+#include "core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The vector, matrix, quaternion and plane helpers. Results follow the classic Direct3D helper
 // library (left-handed, row vectors) so that scene data authored against it looks the same.
-#include "render/Math.h"
+#include "core/Math.h"
 
 #include <cmath>
 

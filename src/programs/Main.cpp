@@ -1,9 +1,14 @@
 // Entry point of all three programs; the build chooses which application runs through `mode`.
-#include "animgraph_editor/CAnimGraphEditor.h"
 #include "app/ProgramOptions.h"
-#include "app/Random.h"
-#include "editor/C_App.h"
+#include "core/Random.h"
+#include "nodes/NodeTypes.h"
 #include "platform/Window.h"
+// Each program links only its own application.
+#if VOXRA_MODE == 0
+#include "editor/C_App.h"
+#elif VOXRA_MODE == 1
+#include "animgraph_editor/CAnimGraphEditor.h"
+#endif
 
 #include <cstdio>
 #include <ctime>
@@ -32,17 +37,19 @@ int main(int argc, char** argv)
     }
 
     voxra::srand(static_cast<uint32_t>(std::time(nullptr)));
-    if constexpr (mode == 0 || mode == 1) {
-        std::unique_ptr<ICore> app;
-        if constexpr (mode == 0)
-            app = std::make_unique<C_App>();
-        else
-            app = std::make_unique<CAnimGraphEditor>();
-        if (app->CreateMainWindow(nullptr))
-            app->Run();
-    } else if constexpr (mode == 2) {
-        std::fprintf(stderr, "%s: the screensaver shell is not part of this build yet\n", argv[0]);
-    }
+    RegisterBuiltinNodeTypes();
+    static_assert(mode >= 0 && mode <= 2, "mode: 0 scene editor, 1 animation-graph editor, 2 screensaver");
+#if VOXRA_MODE == 0 || VOXRA_MODE == 1
+#if VOXRA_MODE == 0
+    auto app = std::make_unique<C_App>();
+#else
+    auto app = std::make_unique<CAnimGraphEditor>();
+#endif
+    if (app->CreateMainWindow(nullptr))
+        app->Run();
+#else
+    std::fprintf(stderr, "%s: the screensaver shell is not part of this build yet\n", argv[0]);
+#endif
     platform::ShutdownDisplay();
     return 0;
 }
