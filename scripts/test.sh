@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds everything with AddressSanitizer and UBSan, runs every test,
+# Installs what is missing, checks the layering of includes, builds everything with AddressSanitizer and UBSan, runs every test,
 # then builds the libFuzzer targets with clang and gives each a short run.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+# No folder may include one above it.
+scripts/check-layers.sh
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOXRA_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
