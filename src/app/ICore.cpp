@@ -1,12 +1,10 @@
 // The editors' application frame.
 #include "app/ICore.h"
+#include "app/EngineServices.h"
 #include "core/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
-#include "render/BufferPool.h"
-#include "render/Mesh.h"
 #include "render/RenderDevice.h"
-#include "render/ShaderManager.h"
 #include "render/TextureManager.h"
 #include "scene/Scene.h"
 
@@ -80,17 +78,10 @@ bool ICore::CreateMainWindow(void* inst)
 
 void ICore::CreateDevice()
 {
+    GetEngineServices().CreateDevice(window);
     RenderDevice& device = GetRenderDevice();
-    int result = device.CreateDevice(window);
-    // The original logged success whatever happened; a failed creation is logged as such.
-    GetLog().Write(result == 0 ? "Creating D3DDevice successfull" : "Creating D3DDevice failed");
-    GetLog().Write("%s", "");
     if (!device.HasDevice())
         return;
-    GetTextureManager().Init(device.BackBufferFormat(), window);
-    GetBufferPool().Init(window);
-    GetShaderManager().Init(window);
-    GetMeshManager().Init(window);
     mouseState.width = float(device.BackBufferWidth());
     mouseState.height = float(device.BackBufferHeight());
     mouseState.scale = 2.25f;
@@ -136,12 +127,11 @@ void ICore::RestoreDevice()
     Log& log = GetLog();
     log.Write("Restoring device.");
     RenderDevice& device = GetRenderDevice();
-    GetTextureManager().ReleaseRenderTargets();
-    GetShaderManager().ReleaseShaders();
-    device.Reset(window);
+    EngineServices& services = GetEngineServices();
+    services.BeforeReset();
+    services.ResetDevice(window);
     SetupRenderStates();
-    GetTextureManager().RecreateRenderTargets();
-    GetShaderManager().RecompileShaders();
+    services.AfterReset();
     OnDeviceRestored();
     if (device.HasDevice() && device.BackBufferWidth() > 0) {
         mouseState.width = float(device.BackBufferWidth());
@@ -149,9 +139,7 @@ void ICore::RestoreDevice()
         mouseState.pixelX = mouseState.x * mouseState.width;
         mouseState.pixelY = mouseState.y * mouseState.height;
     }
-    GetTextureManager().Init(device.BackBufferFormat(), window);
-    GetBufferPool().Init(window);
-    GetShaderManager().Init(window);
+    services.Rebind(window);
     log.Write("Restore state to complete.");
     log.Write("%s", "");
     // The time spent restoring is not handed to the next Update.
@@ -215,7 +203,7 @@ void ICore::Update(float) {}
 void ICore::Render() {}
 void ICore::OnDestroy() {}
 
-void ICore::Shutdown() { GetRenderDevice().Release(); }
+void ICore::Shutdown() { GetEngineServices().Shutdown(); }
 
 LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARAM lParam)
 {

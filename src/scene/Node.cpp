@@ -45,8 +45,8 @@ void TNode::SetVisible(bool flag) { visible = flag; }
 bool TNode::IsVisible() const { return visible; }
 void TNode::SetActive(bool flag) { active = flag; }
 bool TNode::IsActive() const { return active; }
-void TNode::SetEditContext(TransformGizmo* gizmo) { editContext = gizmo; }
-// The gizmo belongs to the editor; types with a transform exchange it there.
+void TNode::SetEditContext(EditedTransform* transform) { editContext = transform; }
+// Types with a transform exchange it with the edited-transform record; the base has none to give.
 void TNode::PullEditorTransform() {}
 void TNode::PushEditorTransform() {}
 void TNode::ProcessPanel() {}
@@ -115,9 +115,9 @@ void TNode_GFX::LoadProperties(const TiXmlElement&) {}
 void TNode_GFX::AttachTo(TNode& node) { owner = &node; }
 void TNode_GFX::Update(float) {}
 void TNode_GFX::Render() {}
-void TNode_GFX::SetEditContext(TransformGizmo* gizmo) { editContext = gizmo; }
+void TNode_GFX::SetEditContext(EditedTransform* transform) { editContext = transform; }
 void TNode_GFX::PullEditorTransform() {}
-// Hiding the gizmo's handles is the editor's part; the gizmo is not reachable from here yet.
+// A modifier with handles of its own sets up the edited-transform record here; the base has none.
 void TNode_GFX::ConfigureGizmo() {}
 void TNode_GFX::ProcessPanel() {}
 void TNode_GFX::ShowPanel(bool) {}

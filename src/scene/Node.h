@@ -13,7 +13,7 @@ class TiXmlElement;
 
 namespace voxra {
 
-class TransformGizmo;
+struct EditedTransform;
 class XmlWriter;
 class TNode_Desc;
 class TNode_GFX;
@@ -48,7 +48,7 @@ public:
     virtual bool IsVisible() const;
     virtual void SetActive(bool flag);
     virtual bool IsActive() const;
-    virtual void SetEditContext(TransformGizmo* gizmo);
+    virtual void SetEditContext(EditedTransform* transform);
     virtual void PullEditorTransform();
     virtual void PushEditorTransform();
     virtual void ProcessPanel();
@@ -72,7 +72,7 @@ public:
     virtual const TNode_Desc& GetDesc() const = 0;
 
     int32_t renderPriority = 0;
-    TransformGizmo* editContext = nullptr;
+    EditedTransform* editContext = nullptr;
     bool capturesMouse = false;
     bool activeOnStartUp = true;
     bool showOnStartUp = true;
@@ -107,7 +107,7 @@ public:
     virtual void AttachTo(TNode& node);
     virtual void Update(float seconds);
     virtual void Render();
-    virtual void SetEditContext(TransformGizmo* gizmo);
+    virtual void SetEditContext(EditedTransform* transform);
     virtual void PullEditorTransform();
     virtual void ConfigureGizmo();
     virtual void ProcessPanel();
@@ -120,7 +120,7 @@ public:
     virtual void Release();
     virtual const TNode_GFX_Desc& GetDesc() const = 0;
 
-    TransformGizmo* editContext = nullptr;
+    EditedTransform* editContext = nullptr;
     bool capturesMouse = false;
     TNode* owner = nullptr;
     bool selected = false;
