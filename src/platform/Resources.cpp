@@ -6,6 +6,7 @@
 // All integers little-endian. The trailer sits at the very end so it is found without
 // understanding the ELF headers.
 #include "platform/Resources.h"
+#include "core/FileIO.h"
 
 #include <algorithm>
 #include <array>
@@ -123,36 +124,9 @@ TableState ParseTable(const uint8_t* file, size_t size, std::vector<ResourceInfo
     return TableState::Present;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, struct stat* st, std::string& error)
+bool ReadProgramFile(const std::string& path, std::vector<uint8_t>& out, std::string& error, uint32_t* mode = nullptr)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat s {};
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        error = path + ": not a regular file";
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(s.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = path + ": read failed";
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (st)
-        *st = s;
-    return true;
+    return ReadWholeFile(path, out, error, {.regularOnly = true}, mode);
 }
 
 bool WriteAll(int fd, const uint8_t* p, size_t n)
@@ -240,17 +214,17 @@ bool FindResourceInImage(const uint8_t* image, size_t imageSize, const char* typ
 bool ListResources(const std::string& path, std::vector<ResourceInfo>& out, std::string& error)
 {
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(path, file, nullptr, error))
+    if (!ReadProgramFile(path, file, error))
         return false;
     uint64_t imageEnd = 0;
     return ParseTable(file.data(), file.size(), out, imageEnd, error) != TableState::Damaged;
 }
 
-bool ReadResource(const std::string& path, const char* type, uint32_t id, std::vector<uint8_t>& bytes,
+bool ReadExecutableResource(const std::string& path, const char* type, uint32_t id, std::vector<uint8_t>& bytes,
                   std::string& error)
 {
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(path, file, nullptr, error))
+    if (!ReadProgramFile(path, file, error))
         return false;
     std::vector<ResourceInfo> entries;
     uint64_t imageEnd = 0;
@@ -275,8 +249,8 @@ bool WriteResource(const std::string& exePath, const std::string& outPath, const
         return false;
     }
     std::vector<uint8_t> file;
-    struct stat st {};
-    if (!ReadWholeFile(exePath, file, &st, error))
+    uint32_t fileMode = 0;
+    if (!ReadProgramFile(exePath, file, error, &fileMode))
         return false;
     if (file.size() < 4 || std::memcmp(file.data(), "\x7F" "ELF", 4) != 0) {
         error = exePath + ": not an ELF executable";
@@ -325,7 +299,7 @@ bool WriteResource(const std::string& exePath, const std::string& outPath, const
         return false;
     }
     // Keep the original's permissions; the owner can always run and rewrite the copy.
-    mode_t mode = (st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) | S_IRUSR | S_IWUSR | S_IXUSR;
+    mode_t mode = (mode_t(fileMode) & 07777 & ~mode_t(S_ISUID | S_ISGID)) | S_IRUSR | S_IWUSR | S_IXUSR;
     bool ok = WriteAll(fd, out.data(), out.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(name.data(), outPath.c_str()) != 0) {

@@ -30,7 +30,7 @@ bool FindResourceInImage(const uint8_t* image, size_t imageSize, const char* typ
 bool ListResources(const std::string& path, std::vector<ResourceInfo>& out, std::string& error);
 
 // Copies one resource of the file at `path` into `bytes`.
-bool ReadResource(const std::string& path, const char* type, uint32_t id, std::vector<uint8_t>& bytes,
+bool ReadExecutableResource(const std::string& path, const char* type, uint32_t id, std::vector<uint8_t>& bytes,
                   std::string& error);
 
 // Writes a copy of the executable `exePath` to `outPath` carrying `data` as resource

@@ -77,8 +77,7 @@ bool Mesh::Load(const char* path, const uint8_t* bytes, size_t size)
     world = Matrix();
     std::vector<uint8_t> fileBytes;
     if (!bytes) {
-        std::string host;
-        if (!MakeHostPath(path, "", host) || !ReadHostFile(host, fileBytes)) {
+        if (!ReadDataFile(path, "", false, fileBytes)) {
             Clear();
             return false;
         }
@@ -477,7 +476,7 @@ MeshRef MeshManager::LoadMesh(const char* name, const char* folder)
     bool ok;
     if (UseArchive) {
         std::vector<uint8_t> bytes;
-        ok = ReadResource(ref.folder, ref.name, true, bytes) && !bytes.empty() &&
+        ok = ReadDataFile(ref.folder, ref.name, true, bytes) && !bytes.empty() &&
              entry.mesh->Load(path.c_str(), bytes.data(), bytes.size());
     } else {
         ok = entry.mesh->Load(path.c_str());

@@ -565,9 +565,8 @@ HRESULT RenderDevice::LoadTextureFile(const char* name, uint32_t w, uint32_t h, 
 {
     if (texture)
         *texture = nullptr;
-    std::string path;
     std::vector<uint8_t> bytes;
-    if (!MakeHostPath(name, "", path) || !ReadHostFile(path, bytes))
+    if (!ReadDataFile(name, "", false, bytes))
         return E_FAIL;
     return LoadTextureMemory(bytes.data(), uint32_t(bytes.size()), w, h, levels, format, texture);
 }

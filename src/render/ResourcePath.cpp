@@ -1,5 +1,6 @@
 // Stored resource names to host paths and archive names, and reading the files behind them.
 #include "render/ResourcePath.h"
+#include "core/FileIO.h"
 #include "core/Text.h"
 
 #include <cstdio>
@@ -145,28 +146,8 @@ bool ResolveHostDirectory(const std::string& relative, std::string& found) { ret
 bool ReadHostFile(const std::string& relative, std::vector<uint8_t>& out)
 {
     out.clear();
-    std::string path;
-    if (!ResolveHostFile(relative, path))
-        return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bool ok = true;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (out.size() + n > kMaxResourceFileSize) {
-            ok = false;
-            break;
-        }
-        out.insert(out.end(), buffer, buffer + n);
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    if (!ok)
-        out.clear();
-    return ok;
+    std::string path, error;
+    return ResolveHostFile(relative, path) && ReadWholeFile(path, out, error, {.maxBytes = kMaxResourceFileSize});
 }
 
 const MediaArchive& GetResourceArchive()
@@ -199,7 +180,7 @@ bool ReadArchivedResource(const std::string& archiveName, std::vector<uint8_t>& 
     return true;
 }
 
-bool ReadResource(const char* folder, const char* name, bool useArchive, std::vector<uint8_t>& out)
+bool ReadDataFile(const char* folder, const char* name, bool useArchive, std::vector<uint8_t>& out)
 {
     out.clear();
     std::string path;

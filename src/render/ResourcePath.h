@@ -39,7 +39,9 @@ void SetResourceArchive(const MediaArchive& archive);
 // One file of the resource archive by its archive name. False when absent or damaged.
 bool ReadArchivedResource(const std::string& archiveName, std::vector<uint8_t>& out);
 
-// folder + name from disk or from the resource archive.
-bool ReadResource(const char* folder, const char* name, bool useArchive, std::vector<uint8_t>& out);
+// folder + name from the resource archive (useArchive, the screensaver) or from disk below the
+// working directory (the editors). Every loader reads its files through here, so this is the
+// one place that chooses between the two.
+bool ReadDataFile(const char* folder, const char* name, bool useArchive, std::vector<uint8_t>& out);
 
 } // namespace voxra

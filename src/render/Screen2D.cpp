@@ -176,7 +176,7 @@ void BitmapFont::LoadFont(int glyphs, int cw, int ch, int tw, int th, float spac
     if (!widthFile || !*widthFile)
         return;
     std::vector<uint8_t> bytes;
-    if (!ReadResource(widthFile, "", GetTextureManager().UseArchive, bytes))
+    if (!ReadDataFile(widthFile, "", GetTextureManager().UseArchive, bytes))
         return;
     std::string text(bytes.begin(), bytes.end());
     size_t pos = 0;

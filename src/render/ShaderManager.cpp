@@ -128,7 +128,7 @@ void ShaderManager::CompileFromArchive()
 void ShaderManager::CompileEntry(ShaderEntry& entry, bool vertex)
 {
     std::vector<uint8_t> source;
-    if (!ReadResource(entry.folder, entry.name, entry.FromArchive, source)) {
+    if (!ReadDataFile(entry.folder, entry.name, entry.FromArchive, source)) {
         GetLog().Write("Cannot compile %s", entry.name);
         return;
     }

@@ -140,7 +140,7 @@ TextureRef TextureManager::LoadTexture(const char* name, const char* folder, boo
 
     if (UseArchive) {
         std::vector<uint8_t> bytes;
-        if (!ReadResource(ref.folder, ref.name, true, bytes))
+        if (!ReadDataFile(ref.folder, ref.name, true, bytes))
             return ref;
         // The archive path always shares.
         int index = FindEntry(ref.name, ref.folder);
@@ -193,7 +193,7 @@ void TextureManager::LoadInto(int index, const char* name, const char* folder, F
     std::vector<uint8_t> fileBytes;
     const std::vector<uint8_t>* bytes = archived;
     if (!bytes) {
-        if (!ReadResource(folder, name, false, fileBytes)) {
+        if (!ReadDataFile(folder, name, false, fileBytes)) {
             Warn(entry, name, false);
             return;
         }

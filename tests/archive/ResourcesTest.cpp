@@ -49,9 +49,9 @@ TEST(Resources, EmbeddedProgramFindsItsArchive)
     EXPECT_TRUE(sc.st_mode & S_IXUSR);
 
     std::vector<uint8_t> back;
-    ASSERT_TRUE(platform::ReadResource(copy.string(), "MediaData", 455, back, error)) << error;
+    ASSERT_TRUE(platform::ReadExecutableResource(copy.string(), "MediaData", 455, back, error)) << error;
     EXPECT_EQ(back, first);
-    EXPECT_FALSE(platform::ReadResource(copy.string(), "MediaData", 456, back, error));
+    EXPECT_FALSE(platform::ReadExecutableResource(copy.string(), "MediaData", 456, back, error));
 
     auto run = archtest::Run(archtest::Quote(copy) + " data/CFG/text.txt", tmp.Path());
     EXPECT_EQ(run.status, 0) << run.err;
@@ -71,9 +71,9 @@ TEST(Resources, EmbeddedProgramFindsItsArchive)
     std::vector<platform::ResourceInfo> list;
     ASSERT_TRUE(platform::ListResources(copy.string(), list, error)) << error;
     ASSERT_EQ(list.size(), 3u);
-    ASSERT_TRUE(platform::ReadResource(copy.string(), "MediaData", 455, back, error));
+    ASSERT_TRUE(platform::ReadExecutableResource(copy.string(), "MediaData", 455, back, error));
     EXPECT_EQ(back, second);
-    ASSERT_TRUE(platform::ReadResource(copy.string(), "bass", 1, back, error));
+    ASSERT_TRUE(platform::ReadExecutableResource(copy.string(), "bass", 1, back, error));
     EXPECT_EQ(back, std::vector<uint8_t>(dll, dll + 3));
 
     run = archtest::Run(archtest::Quote(copy), tmp.Path());
@@ -119,7 +119,7 @@ TEST(Resources, DamagedTablesAreRefused)
         EXPECT_FALSE(platform::ListResources(p.string(), list, error));
         EXPECT_FALSE(error.empty());
         std::vector<uint8_t> back;
-        EXPECT_FALSE(platform::ReadResource(p.string(), "MediaData", 455, back, error));
+        EXPECT_FALSE(platform::ReadExecutableResource(p.string(), "MediaData", 455, back, error));
         EXPECT_FALSE(platform::WriteResource(p.string(), (tmp / "out").string(), "MediaData", 455, archive.data(),
                                              archive.size(), error));
         EXPECT_FALSE(platform::FindResourceInImage(damaged.data(), damaged.size(), "MediaData", 455, &data, &size));

@@ -49,12 +49,12 @@ TEST(ResourcePath, FilesAreFoundIgnoringLetterCase)
     std::filesystem::create_directories(dir / "Data" / "Textures");
     testsupport::WriteFile(dir / "Data" / "Textures" / "Grass.BMP", "abc");
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(ReadResource("DATA\\textures\\", "grass.bmp", false, bytes));
+    ASSERT_TRUE(ReadDataFile("DATA\\textures\\", "grass.bmp", false, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
-    EXPECT_FALSE(ReadResource("Data\\Textures\\", "Missing.bmp", false, bytes));
+    EXPECT_FALSE(ReadDataFile("Data\\Textures\\", "Missing.bmp", false, bytes));
     EXPECT_TRUE(bytes.empty());
     // A folder is no file.
-    EXPECT_FALSE(ReadResource("Data\\", "Textures", false, bytes));
+    EXPECT_FALSE(ReadDataFile("Data\\", "Textures", false, bytes));
 }
 
 TEST(ResourcePath, NamesAreCutToTheirField)

@@ -276,7 +276,7 @@ int Dump(const std::string& exe, const std::string& archivePath)
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::ReadResource(exe, kResourceType, kResourceId, bytes, error)) {
+    if (!platform::ReadExecutableResource(exe, kResourceType, kResourceId, bytes, error)) {
         std::fprintf(stderr, "voxra-pack: %s\n", error.c_str());
         return 1;
     }
