@@ -1,55 +1,19 @@
-// The process's graphics device and video settings: adapter and mode enumeration, video.ini,
-// device creation and reset with the safe-mode fallback, the brightness ramp, the thin device
-// operations every other rendering piece uses, and a few marker shapes for the editors.
+// The process's graphics device: device creation and reset with the safe-mode fallback, the
+// brightness ramp, and the thin device operations every other rendering piece uses. It is also
+// the process's video settings (render/VideoSettings.h), whose operations it carries.
 #pragma once
 #include "platform/Gfx.h"
+#include "render/VideoSettings.h"
 #include "core/Math.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace voxra {
 
 using platform::Color;
 using platform::Format;
 using platform::HRESULT;
-
-struct VideoSettings {
-    int width = 0;                                     // back buffer for full screen
-    int height = 0;
-    Format backBufferFormat = platform::FMT_UNKNOWN;   // X8R8G8B8 or R5G6B5, as enumerated
-    Format depthFormat = platform::FMT_UNKNOWN;        // recorded in video.ini only
-    int multiSampleType = 0;                           // 0 = none, 2..16
-    bool windowed = false;
-    uint8_t bitCount = 0;                              // 32 or 16, from the format
-    int brightness = 100;                              // 100 = neutral
-};
-
-struct VideoMode {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    Format format = platform::FMT_UNKNOWN;
-};
-
-struct AdapterRecord {
-    static constexpr int kMaxModes = 150;
-    platform::AdapterIdentifier identifier;
-    platform::DeviceCaps caps;
-    char deviceTypeName[8] = {};
-    int modeCount = 0;
-    VideoMode modes[kMaxModes];
-    bool multisample[16] = {}; // candidate types 0, 2, 3, ..., 16
-    bool depth[3] = {};        // D16, D24X8, D32
-};
-
-// Result codes of Enumerate, shown by ReportError.
-constexpr int32_t kErrorNoDirect3D = static_cast<int32_t>(0x82000001u);
-constexpr int32_t kErrorNoCompatibleDevice = static_cast<int32_t>(0x82000003u);
-
-// Multisample candidate index (0..15) for a type, -1 for a type that is no candidate.
-int MultisampleSlot(int type);
-uint8_t BitCountOf(Format format);
-// 256 entries for a brightness value (100 = identity).
-void BrightnessRamp(int brightness, uint16_t ramp[256]);
 
 class RenderDevice : public VideoSettings {
 public:
@@ -139,6 +103,9 @@ public:
 
 private:
     void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
+    // attempt(false) with the built parameters, then, logged, attempt(true) with the safe-mode
+    // ones. False when both fail.
+    bool WithSafeModeFallback(const std::function<bool(bool safeMode)>& attempt);
     // The first listed mode with this size and bit count becomes the setting; false if none.
     bool TakeListedMode(int w, int h, int bits);
     void SetTransform(uint32_t type, const Matrix& m);
