@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,22 +105,16 @@ void RenderDevice::BuildPresentParameters(Window* window, PresentParameters& p)
         p.multiSampleType = 0;
 }
 
-bool RenderDevice::WithSafeModeFallback(const std::function<bool(bool safeMode)>& attempt)
+void RenderDevice::EnterSafeMode()
 {
-    if (attempt(false))
-        return true;
-    // Safe mode: no multisampling, 16-bit colour and depth at 640 x 480, which every device
-    // that can draw at all accepts.
+    // No multisampling, 16-bit colour and depth at 640 x 480, which every device that can draw
+    // at all accepts.
     GetLog().Write("Cant create HAL D3D_Device, try use safe mode.");
     presentParams.multiSampleType = 0;
     presentParams.autoDepthStencilFormat = FMT_D16;
     presentParams.backBufferFormat = FMT_R5G6B5;
     presentParams.backBufferWidth = 640;
     presentParams.backBufferHeight = 480;
-    if (attempt(true))
-        return true;
-    GetLog().Write("Cant create any HAL D3D_Device!");
-    return false;
 }
 
 int RenderDevice::CreateDevice(Window* window)
@@ -134,15 +127,13 @@ int RenderDevice::CreateDevice(Window* window)
     bool hardware = rec && rec->caps.vertexShaderVersion >= 0xFFFE0200u &&
                     (rec->caps.devCaps & DEVCAPS_TLVERTEXSYSTEMMEMORY) && rec->caps.maxVertexBlendMatrixIndex != 0;
     uint32_t flags = hardware ? CREATE_HARDWARE_VERTEXPROCESSING : CREATE_SOFTWARE_VERTEXPROCESSING;
-    bool made = WithSafeModeFallback([&](bool safeMode) {
-        if (safeMode)
+    if (Failed(system->CreateDevice(0, window, flags, presentParams, &device))) {
+        EnterSafeMode();
+        if (Failed(system->CreateDevice(0, window, CREATE_SOFTWARE_VERTEXPROCESSING, presentParams, &device))) {
             device = nullptr;
-        return Succeeded(system->CreateDevice(0, window, safeMode ? CREATE_SOFTWARE_VERTEXPROCESSING : flags,
-                                              presentParams, &device));
-    });
-    if (!made) {
-        device = nullptr;
-        return 2;
+            GetLog().Write("Cant create any HAL D3D_Device!");
+            return 2;
+        }
     }
     ApplyBrightness();
     BuildMarkers();
@@ -155,8 +146,13 @@ int RenderDevice::Reset(Window* window)
     if (!device)
         return 2;
     BuildPresentParameters(window, presentParams);
-    if (!WithSafeModeFallback([&](bool) { return Succeeded(device->Reset(presentParams)); }))
-        return 2;
+    if (Failed(device->Reset(presentParams))) {
+        EnterSafeMode();
+        if (Failed(device->Reset(presentParams))) {
+            GetLog().Write("Cant create any HAL D3D_Device!");
+            return 2;
+        }
+    }
     return 0;
 }
 

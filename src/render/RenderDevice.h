@@ -7,7 +7,6 @@
 #include "core/Math.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace voxra {
 
@@ -103,9 +102,9 @@ public:
 
 private:
     void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
-    // attempt(false) with the built parameters, then, logged, attempt(true) with the safe-mode
-    // ones. False when both fail.
-    bool WithSafeModeFallback(const std::function<bool(bool safeMode)>& attempt);
+    // Logs the fallback and turns the present parameters into safe mode's, for the one retry a
+    // failed creation or reset makes.
+    void EnterSafeMode();
     // The first listed mode with this size and bit count becomes the setting; false if none.
     bool TakeListedMode(int w, int h, int bits);
     void SetTransform(uint32_t type, const Matrix& m);
