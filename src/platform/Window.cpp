@@ -1,32 +1,23 @@
-// Windows and the message queue over SDL2, or over nothing at all in headless runs.
+// Windows and the message queue. What a window looks like on screen is the display's part: the
+// SDL display shows real windows, the headless one none, chosen once by InitDisplay; the queue,
+// timers and window procedures here are the same for both.
 #include "platform/WindowInternal.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace voxra::platform {
 
-class Window {
-public:
-    std::string className;
-    std::string title;
-    WindowProc proc = nullptr;
-    SDL_Window* sdl = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;
-    int mouseWidth = 0, mouseHeight = 0;
-    bool fullscreen = false;
-    bool paintPending = false;
-};
 
 namespace {
+
+std::string lastDisplayError;
 
 struct Timer {
     Window* window;
@@ -37,7 +28,7 @@ struct Timer {
 
 struct State {
     DisplayBackend backend = DisplayBackend::Headless;
-    bool sdlVideo = false;
+    std::unique_ptr<Display> display = MakeHeadlessDisplay();
     std::map<std::string, WindowProc> classes;
     std::vector<std::unique_ptr<Window>> windows;
     std::deque<Msg> queue;
@@ -53,160 +44,8 @@ State& S()
     return state;
 }
 
-Window* FindBySdlId(uint32_t id)
-{
-    // Events of windows that are not ours (or of none) are dropped.
-    for (auto& w : S().windows)
-        if (w->sdl && SDL_GetWindowID(w->sdl) == id)
-            return w.get();
-    return nullptr;
-}
 
-uint32_t VirtualKeyFromSdl(SDL_Keycode key)
-{
-    if (key >= SDLK_a && key <= SDLK_z)
-        return 'A' + static_cast<uint32_t>(key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return '0' + static_cast<uint32_t>(key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return VK_F1 + static_cast<uint32_t>(key - SDLK_F1);
-    switch (key) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    default: return 0;
-    }
-}
-
-// Client pixels to the window's mouse space.
-LPARAM MousePosition(Window* w, int cx, int cy)
-{
-    if (w->mouseWidth > 0 && w->mouseHeight > 0) {
-        int rx, ry, rw, rh;
-        GetContentRect(w, rx, ry, rw, rh);
-        if (rw > 0 && rh > 0) {
-            cx = static_cast<int>(static_cast<int64_t>(cx - rx) * w->mouseWidth / rw);
-            cy = static_cast<int>(static_cast<int64_t>(cy - ry) * w->mouseHeight / rh);
-        }
-    }
-    return MakeLParam(cx, cy);
-}
-
-void Post(Window* w, uint32_t message, WPARAM wParam, LPARAM lParam)
-{
-    S().queue.push_back(Msg{w, message, wParam, lParam, timeGetTime()});
-}
-
-void TranslateSdlEvent(const SDL_Event& e)
-{
-    switch (e.type) {
-    case SDL_WINDOWEVENT: {
-        Window* w = FindBySdlId(e.window.windowID);
-        if (!w)
-            return;
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Post(w, WM_ACTIVATE, WA_ACTIVE, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Post(w, WM_ACTIVATE, WA_INACTIVE, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: Post(w, WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            if (!w->paintPending) {
-                w->paintPending = true;
-                Post(w, WM_PAINT, 0, 0);
-            }
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            SDL_GetWindowSize(w->sdl, &w->width, &w->height);
-            Post(w, WM_SIZE, 0, MakeLParam(w->width, w->height));
-            break;
-        default: break;
-        }
-        break;
-    }
-    case SDL_QUIT:
-        // Ctrl+C or the session ending: close like the user would.
-        if (!S().windows.empty())
-            Post(S().windows.front().get(), WM_CLOSE, 0, 0);
-        break;
-    case SDL_MOUSEMOTION: {
-        Window* w = FindBySdlId(e.motion.windowID);
-        if (!w)
-            return;
-        Post(w, WM_SETCURSOR, 0, 0);
-        Post(w, WM_MOUSEMOVE, 0, MousePosition(w, e.motion.x, e.motion.y));
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        Window* w = FindBySdlId(e.button.windowID);
-        if (!w)
-            return;
-        bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        uint32_t message = 0;
-        if (e.button.button == SDL_BUTTON_LEFT)
-            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_RIGHT)
-            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-        else if (e.button.button == SDL_BUTTON_MIDDLE)
-            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-        if (message)
-            Post(w, message, 0, MousePosition(w, e.button.x, e.button.y));
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        Window* w = FindBySdlId(e.wheel.windowID);
-        if (w)
-            Post(w, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint32_t>(e.wheel.y * 120) << 16), 0);
-        break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        Window* w = FindBySdlId(e.key.windowID);
-        uint32_t vk = VirtualKeyFromSdl(e.key.keysym.sym);
-        if (!w || vk == 0)
-            return;
-        LPARAM l = static_cast<LPARAM>((e.key.keysym.scancode & 0xFF) << 16);
-        if (e.key.repeat)
-            l |= static_cast<LPARAM>(1) << 30;
-        Post(w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, l);
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        Window* w = FindBySdlId(e.text.windowID);
-        if (!w)
-            return;
-        // Only single-byte characters reach the widgets; their fonts hold nothing else.
-        for (const char* p = e.text.text; *p; ++p)
-            if (static_cast<unsigned char>(*p) < 0x80)
-                Post(w, WM_CHAR, static_cast<unsigned char>(*p), 1);
-        break;
-    }
-    default: break;
-    }
-}
-
-void PumpSdl()
-{
-    if (!S().sdlVideo)
-        return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        TranslateSdlEvent(e);
-}
+void Post(Window* w, uint32_t message, WPARAM wParam, LPARAM lParam) { PostToQueue(w, message, wParam, lParam); }
 
 // Timers are low-priority: they only fire when nothing else is queued.
 bool FireDueTimer(Msg& out)
@@ -224,8 +63,8 @@ bool FireDueTimer(Msg& out)
 
 bool TakeMessage(Msg& msg, bool remove)
 {
-    PumpSdl();
     State& s = S();
+    s.display->Pump();
     if (!s.queue.empty()) {
         msg = s.queue.front();
         if (remove) {
@@ -271,33 +110,41 @@ uint32_t MsUntilNextTimer()
 bool InitDisplay(DisplayBackend backend)
 {
     State& s = S();
-    s.backend = backend;
-    if (backend == DisplayBackend::Headless)
+    if (s.backend == backend && s.display->HasScreen() == (backend == DisplayBackend::Sdl))
         return true;
-    if (!s.sdlVideo) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-        s.sdlVideo = true;
-    }
-    SetMessageBoxPresenter(&ShowSdlMessageBox);
-    return true;
+    s.display->Close();
+    s.display = backend == DisplayBackend::Sdl ? MakeSdlDisplay() : MakeHeadlessDisplay();
+    s.backend = backend;
+    std::string error;
+    if (s.display->Open(error))
+        return true;
+    lastDisplayError = error;
+    s.display = MakeHeadlessDisplay();
+    s.display->Open(error);
+    return false;
 }
+
+const std::string& DisplayError() { return lastDisplayError; }
 
 DisplayBackend CurrentDisplayBackend() { return S().backend; }
 
-bool HasDisplay() { return S().backend == DisplayBackend::Sdl && S().sdlVideo; }
+bool HasDisplay() { return S().display->HasScreen(); }
 
 void ShutdownDisplay()
 {
     ResetWindowingForTests();
     State& s = S();
-    if (s.sdlVideo) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        s.sdlVideo = false;
-    }
-    SetMessageBoxPresenter(nullptr);
+    s.display->Close();
+    s.display = MakeHeadlessDisplay();
     s.backend = DisplayBackend::Headless;
 }
+
+void PostToQueue(Window* w, uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    S().queue.push_back(Msg{w, message, wParam, lParam, timeGetTime()});
+}
+
+const std::vector<std::unique_ptr<Window>>& AllWindows() { return S().windows; }
 
 bool RegisterWindowClass(const WindowClass& windowClass)
 {
@@ -322,16 +169,8 @@ Window* CreateWindow(const std::string& className, const std::string& title, uin
     w->y = y == CW_USEDEFAULT ? 0 : y;
     w->width = std::max(1, width);
     w->height = std::max(1, height);
-    if (HasDisplay()) {
-        uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-        if (!(style & WS_CAPTION))
-            flags |= SDL_WINDOW_BORDERLESS;
-        int sx = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
-        int sy = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
-        w->sdl = SDL_CreateWindow(title.c_str(), sx, sy, w->width, w->height, flags);
-        if (!w->sdl)
-            return nullptr;
-    }
+    if (!s.display->CreateNative(*w, style, x == CW_USEDEFAULT, y == CW_USEDEFAULT))
+        return nullptr;
     Window* raw = w.get();
     s.windows.push_back(std::move(w));
     raw->proc(raw, WM_CREATE, 0, 0);
@@ -358,8 +197,7 @@ bool DestroyWindow(Window* window)
     std::erase_if(s.queue, [&](const Msg& m) { return m.window == window; });
     auto it = std::find_if(s.windows.begin(), s.windows.end(), [&](auto& w) { return w.get() == window; });
     if (it != s.windows.end()) {
-        if ((*it)->sdl)
-            SDL_DestroyWindow((*it)->sdl);
+        s.display->DestroyNative(**it);
         s.windows.erase(it);
     }
     return true;
@@ -369,10 +207,7 @@ void ShowWindow(Window* window)
 {
     if (!IsWindow(window))
         return;
-    if (window->sdl) {
-        SDL_ShowWindow(window->sdl);
-        SDL_RaiseWindow(window->sdl);
-    }
+    S().display->Show(*window);
     Post(window, WM_ACTIVATE, WA_ACTIVE, 0);
     if (!window->paintPending) {
         window->paintPending = true;
@@ -395,8 +230,7 @@ void SetWindowTitle(Window* window, const std::string& title)
     if (!IsWindow(window))
         return;
     window->title = title;
-    if (window->sdl)
-        SDL_SetWindowTitle(window->sdl, title.c_str());
+    S().display->SetTitle(*window);
 }
 
 std::string GetWindowTitle(Window* window) { return IsWindow(window) ? window->title : std::string(); }
@@ -408,8 +242,7 @@ void GetClientSize(Window* window, int& width, int& height)
     width = height = 0;
     if (!IsWindow(window))
         return;
-    if (window->sdl)
-        SDL_GetWindowSize(window->sdl, &window->width, &window->height);
+    S().display->ReadClientSize(*window);
     width = window->width;
     height = window->height;
 }
@@ -422,16 +255,7 @@ void SetWindowPos(Window* window, int x, int y, int width, int height, bool topm
     window->y = y;
     window->width = std::max(1, width);
     window->height = std::max(1, height);
-    if (window->sdl) {
-        if (window->fullscreen) {
-            SDL_SetWindowFullscreen(window->sdl, 0);
-            window->fullscreen = false;
-        }
-        SDL_SetWindowSize(window->sdl, window->width, window->height);
-        SDL_SetWindowPosition(window->sdl, x, y);
-        SDL_SetWindowAlwaysOnTop(window->sdl, topmost ? SDL_TRUE : SDL_FALSE);
-        SDL_ShowWindow(window->sdl);
-    }
+    S().display->Place(*window, topmost);
 }
 
 void SetWindowFullscreen(Window* window, bool fullscreen)
@@ -439,10 +263,7 @@ void SetWindowFullscreen(Window* window, bool fullscreen)
     if (!IsWindow(window) || window->fullscreen == fullscreen)
         return;
     window->fullscreen = fullscreen;
-    if (window->sdl) {
-        SDL_SetWindowFullscreen(window->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_GetWindowSize(window->sdl, &window->width, &window->height);
-    }
+    S().display->ApplyFullscreen(*window);
 }
 
 void SetMouseSpace(Window* window, int width, int height)
@@ -452,8 +273,6 @@ void SetMouseSpace(Window* window, int width, int height)
     window->mouseWidth = std::max(0, width);
     window->mouseHeight = std::max(0, height);
 }
-
-SDL_Window* GetSdlWindow(Window* window) { return IsWindow(window) ? window->sdl : nullptr; }
 
 void GetContentRect(Window* window, int& x, int& y, int& width, int& height)
 {
@@ -475,6 +294,19 @@ void GetContentRect(Window* window, int& x, int& y, int& width, int& height)
     }
 }
 
+LPARAM MousePosition(Window* w, int cx, int cy)
+{
+    if (w->mouseWidth > 0 && w->mouseHeight > 0) {
+        int rx, ry, rw, rh;
+        GetContentRect(w, rx, ry, rw, rh);
+        if (rw > 0 && rh > 0) {
+            cx = static_cast<int>(static_cast<int64_t>(cx - rx) * w->mouseWidth / rw);
+            cy = static_cast<int>(static_cast<int64_t>(cy - ry) * w->mouseHeight / rh);
+        }
+    }
+    return MakeLParam(cx, cy);
+}
+
 bool PeekMessage(Msg& msg, bool remove) { return TakeMessage(msg, remove); }
 
 bool GetMessage(Msg& msg)
@@ -482,19 +314,11 @@ bool GetMessage(Msg& msg)
     for (;;) {
         if (TakeMessage(msg, true))
             return msg.message != WM_QUIT;
-        uint32_t wait = MsUntilNextTimer();
-        if (S().sdlVideo) {
-            SDL_Event e;
-            int timeout = wait == UINT32_MAX ? -1 : static_cast<int>(std::min<uint32_t>(wait, 1000));
-            if (SDL_WaitEventTimeout(&e, timeout))
-                TranslateSdlEvent(e);
-        } else if (wait == UINT32_MAX) {
-            // Nothing can ever arrive in a headless run with no timer: hand back a null message
-            // instead of blocking forever.
+        if (!S().display->Wait(MsUntilNextTimer())) {
+            // Nothing can ever arrive (headless, no timer): hand back a null message instead of
+            // blocking for ever.
             msg = Msg{nullptr, WM_NULL, 0, 0, timeGetTime()};
             return true;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wait, 50)));
         }
     }
 }
@@ -563,8 +387,7 @@ bool KillTimer(Window* window, uintptr_t id)
 void SetCursorVisible(bool visible)
 {
     S().cursorVisible = visible;
-    if (S().sdlVideo)
-        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    S().display->ShowCursor(visible);
 }
 
 bool IsCursorVisible() { return S().cursorVisible; }
@@ -573,8 +396,7 @@ void ResetWindowingForTests()
 {
     State& s = S();
     for (auto& w : s.windows)
-        if (w->sdl)
-            SDL_DestroyWindow(w->sdl);
+        s.display->DestroyNative(*w);
     s.windows.clear();
     s.classes.clear();
     s.queue.clear();

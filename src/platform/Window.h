@@ -77,6 +77,8 @@ enum class DisplayBackend { Headless, Sdl };
 // display can be opened. Headless needs nothing.
 bool InitDisplay(DisplayBackend backend);
 DisplayBackend CurrentDisplayBackend();
+// Why the last InitDisplay failed: one line for the user.
+const std::string& DisplayError();
 bool HasDisplay();
 void ShutdownDisplay();
 

@@ -32,7 +32,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!platform::InitDisplay(options.headless ? platform::DisplayBackend::Headless : platform::DisplayBackend::Sdl)) {
-        std::fprintf(stderr, "%s: no display could be opened; use --headless to run offscreen\n", argv[0]);
+        std::fprintf(stderr, "%s: no display could be opened: %s; use --headless to run offscreen\n", argv[0],
+                     platform::DisplayError().c_str());
         return 1;
     }
 

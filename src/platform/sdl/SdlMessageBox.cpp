@@ -1,6 +1,6 @@
 // The SDL display's way of showing a message box.
 #include "platform/MessageBox.h"
-#include "platform/Window.h"
+
 #include "platform/WindowInternal.h"
 
 #include <SDL.h>

@@ -1,0 +1,276 @@
+// The SDL display: real windows, input events turned into window messages, the cursor, and
+// message boxes on screen.
+#include "platform/MessageBox.h"
+#include "platform/WindowInternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace voxra::platform {
+namespace {
+
+Window* FindBySdlId(uint32_t id)
+{
+    // Events of windows that are not ours (or of none) are dropped.
+    for (auto& w : AllWindows())
+        if (w->sdl && SDL_GetWindowID(w->sdl) == id)
+            return w.get();
+    return nullptr;
+}
+
+uint32_t VirtualKeyFromSdl(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + static_cast<uint32_t>(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + static_cast<uint32_t>(key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + static_cast<uint32_t>(key - SDLK_F1);
+    switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+void TranslateSdlEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_WINDOWEVENT: {
+        Window* w = FindBySdlId(e.window.windowID);
+        if (!w)
+            return;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: PostToQueue(w, WM_ACTIVATE, WA_ACTIVE, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostToQueue(w, WM_ACTIVATE, WA_INACTIVE, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: PostToQueue(w, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (!w->paintPending) {
+                w->paintPending = true;
+                PostToQueue(w, WM_PAINT, 0, 0);
+            }
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            SDL_GetWindowSize(w->sdl, &w->width, &w->height);
+            PostToQueue(w, WM_SIZE, 0, MakeLParam(w->width, w->height));
+            break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_QUIT:
+        // Ctrl+C or the session ending: close like the user would.
+        if (!AllWindows().empty())
+            PostToQueue(AllWindows().front().get(), WM_CLOSE, 0, 0);
+        break;
+    case SDL_MOUSEMOTION: {
+        Window* w = FindBySdlId(e.motion.windowID);
+        if (!w)
+            return;
+        PostToQueue(w, WM_SETCURSOR, 0, 0);
+        PostToQueue(w, WM_MOUSEMOVE, 0, MousePosition(w, e.motion.x, e.motion.y));
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Window* w = FindBySdlId(e.button.windowID);
+        if (!w)
+            return;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        uint32_t message = 0;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        if (message)
+            PostToQueue(w, message, 0, MousePosition(w, e.button.x, e.button.y));
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        Window* w = FindBySdlId(e.wheel.windowID);
+        if (w)
+            PostToQueue(w, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint32_t>(e.wheel.y * 120) << 16), 0);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Window* w = FindBySdlId(e.key.windowID);
+        uint32_t vk = VirtualKeyFromSdl(e.key.keysym.sym);
+        if (!w || vk == 0)
+            return;
+        LPARAM l = static_cast<LPARAM>((e.key.keysym.scancode & 0xFF) << 16);
+        if (e.key.repeat)
+            l |= static_cast<LPARAM>(1) << 30;
+        PostToQueue(w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, l);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        Window* w = FindBySdlId(e.text.windowID);
+        if (!w)
+            return;
+        // Only single-byte characters reach the widgets; their fonts hold nothing else.
+        for (const char* p = e.text.text; *p; ++p)
+            if (static_cast<unsigned char>(*p) < 0x80)
+                PostToQueue(w, WM_CHAR, static_cast<unsigned char>(*p), 1);
+        break;
+    }
+    default: break;
+    }
+}
+
+// SDL falls back to drivers that draw nowhere when no display is reachable; a user who did not
+// ask for one of them would otherwise get an invisible window that runs until killed.
+bool IsScreenlessDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+class SdlDisplay final : public Display {
+public:
+    bool Open(std::string& error) override
+    {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (IsScreenlessDriver(driver) && !(asked && std::strstr(asked, driver))) {
+            error = std::string("no display is reachable (SDL fell back to its \"") + driver + "\" driver)";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        open = true;
+        SetMessageBoxPresenter(&ShowSdlMessageBox);
+        return true;
+    }
+
+    void Close() override
+    {
+        if (!open)
+            return;
+        SetMessageBoxPresenter(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        open = false;
+    }
+
+    ~SdlDisplay() override { Close(); }
+
+    bool HasScreen() const override { return open; }
+
+    bool CreateNative(Window& w, uint32_t style, bool defaultX, bool defaultY) override
+    {
+        uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if (!(style & WS_CAPTION))
+            flags |= SDL_WINDOW_BORDERLESS;
+        int sx = defaultX ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : w.x;
+        int sy = defaultY ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : w.y;
+        w.sdl = SDL_CreateWindow(w.title.c_str(), sx, sy, w.width, w.height, flags);
+        return w.sdl != nullptr;
+    }
+
+    void DestroyNative(Window& w) override
+    {
+        if (w.sdl)
+            SDL_DestroyWindow(w.sdl);
+        w.sdl = nullptr;
+    }
+
+    void Show(Window& w) override
+    {
+        if (!w.sdl)
+            return;
+        SDL_ShowWindow(w.sdl);
+        SDL_RaiseWindow(w.sdl);
+    }
+
+    void SetTitle(Window& w) override
+    {
+        if (w.sdl)
+            SDL_SetWindowTitle(w.sdl, w.title.c_str());
+    }
+
+    void ReadClientSize(Window& w) override
+    {
+        if (w.sdl)
+            SDL_GetWindowSize(w.sdl, &w.width, &w.height);
+    }
+
+    void Place(Window& w, bool topmost) override
+    {
+        if (!w.sdl)
+            return;
+        if (w.fullscreen) {
+            SDL_SetWindowFullscreen(w.sdl, 0);
+            w.fullscreen = false;
+        }
+        SDL_SetWindowSize(w.sdl, w.width, w.height);
+        SDL_SetWindowPosition(w.sdl, w.x, w.y);
+        SDL_SetWindowAlwaysOnTop(w.sdl, topmost ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowWindow(w.sdl);
+    }
+
+    void ApplyFullscreen(Window& w) override
+    {
+        if (!w.sdl)
+            return;
+        SDL_SetWindowFullscreen(w.sdl, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_GetWindowSize(w.sdl, &w.width, &w.height);
+    }
+
+    void Pump() override
+    {
+        SDL_Event e;
+        while (open && SDL_PollEvent(&e))
+            TranslateSdlEvent(e);
+    }
+
+    bool Wait(uint32_t timeoutMs) override
+    {
+        SDL_Event e;
+        int timeout = timeoutMs == UINT32_MAX ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, 1000));
+        if (SDL_WaitEventTimeout(&e, timeout))
+            TranslateSdlEvent(e);
+        return true;
+    }
+
+    void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+private:
+    bool open = false;
+};
+
+} // namespace
+
+std::unique_ptr<Display> MakeSdlDisplay() { return std::make_unique<SdlDisplay>(); }
+
+SDL_Window* GetSdlWindow(Window* window)
+{
+    for (auto& w : AllWindows())
+        if (w.get() == window)
+            return w->sdl;
+    return nullptr;
+}
+
+} // namespace voxra::platform
