@@ -13,7 +13,7 @@ using testsupport::TempDir;
 
 namespace {
 
-TEST(NoDisplay, EditorsRefuseToRunUnseen)
+TEST(UnreachableScreen, EditorsRefuseToRunUnseen)
 {
     for (const char* program : {"voxra-editor", "voxra-animgraph"}) {
         TempDir dir;
