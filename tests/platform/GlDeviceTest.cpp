@@ -741,24 +741,113 @@ TEST_F(GlDeviceTest, OcclusionQueryCountsDrawnPixels)
     q->Release();
 }
 
-TEST_F(GlDeviceTest, StatesReadBackAsSetAndResetRestoresDefaults)
+// Reset puts back the default states in what is drawn, not only in what is read back: the
+// write mask and blending set before it stop working after it.
+TEST_F(GlDeviceTest, ResetRestoresDefaultStatesInDrawing)
 {
-    const uint32_t states[][2] = {{RS_ALPHAREF, 48}, {RS_FOGCOLOR, 0xFFA0A0A0u}, {RS_COLORWRITEENABLE, 0},
-                                  {RS_FOGEND, Bits(2200.0f)}, {RS_SRCBLEND, BLEND_SRCALPHA}};
-    for (auto& s : states) {
-        d->SetRenderState(s[0], s[1]);
-        uint32_t v = 0;
-        d->GetRenderState(s[0], &v);
-        EXPECT_EQ(v, s[1]) << "state " << s[0];
-    }
     EXPECT_EQ(d->SetRenderState(RS_COUNT, 1), ERR_INVALIDCALL);
+    d->SetRenderState(RS_COLORWRITEENABLE, 0x1); // red only
+    d->SetRenderState(RS_ALPHATESTENABLE, 1);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetRenderState(RS_ALPHAREF, 48);
+    DrawRect(d, 0, 0, 16, 16, 0x20FFFFFFu);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0u) << "alpha 32 fails GREATER 48";
+    DrawRect(d, 0, 0, 16, 16, 0x80FFFFFFu);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFF0000u);
+
     PresentParameters pp = d->GetPresentParameters();
     ASSERT_EQ(d->Reset(pp), S_OK);
-    uint32_t v = 0;
+    uint32_t v = 1;
     d->GetRenderState(RS_ALPHAREF, &v);
     EXPECT_EQ(v, 0u);
     d->GetRenderState(RS_LIGHTING, &v);
-    EXPECT_EQ(v, 1u);
+    EXPECT_EQ(v, 1u) << "the original API's default, which hosts turn off";
+    d->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    PlainStates(d);
+    DrawRect(d, 0, 0, 16, 16, 0x10FFFFFFu);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu) << "all channels written, no alpha test";
+}
+
+// Occlusion queries with colour writes and the depth test off, as a visibility test draws.
+TEST_F(GlDeviceTest, OcclusionQueryCountsWithColourWritesOff)
+{
+    Query* q = nullptr;
+    ASSERT_EQ(d->CreateQuery(QUERYTYPE_OCCLUSION, &q), S_OK);
+    d->SetRenderState(RS_COLORWRITEENABLE, 0);
+    d->SetRenderState(RS_ZENABLE, 0);
+    q->Issue(ISSUE_BEGIN);
+    DrawRect(d, 1.5f, 1.5f, 7.5f, 4.5f, 0xFFFFFFFFu); // 6 x 3 pixels
+    q->Issue(ISSUE_END);
+    uint32_t samples = 0;
+    HRESULT hr;
+    while ((hr = q->GetData(&samples, sizeof samples, GETDATA_FLUSH)) == S_FALSE) {
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(samples, 18u);
+    EXPECT_EQ(At(4, 3) & 0xFFFFFF, 0u) << "nothing written";
+    q->Release();
+}
+
+// BORDER addressing hands out the border colour outside 0..1, and its alpha feeds the alpha
+// test: a transparent border is cut away around the texture.
+TEST_F(GlDeviceTest, BorderAddressingWithAlphaTest)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(d->CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &tex), S_OK);
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, lr, 0), S_OK);
+    for (int i = 0; i < 4; ++i)
+        static_cast<uint32_t*>(lr.bits)[(i / 2) * (lr.pitch / 4) + i % 2] = 0xFF00FF00u;
+    tex->UnlockRect(0);
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    d->SetTexture(0, tex);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetSamplerState(0, SAMP_ADDRESSU, TADDRESS_BORDER);
+    d->SetSamplerState(0, SAMP_ADDRESSV, TADDRESS_BORDER);
+    d->SetSamplerState(0, SAMP_BORDERCOLOR, 0x00FF0000u); // red, fully transparent
+    d->SetRenderState(RS_ALPHATESTENABLE, 1);
+    d->SetRenderState(RS_ALPHAFUNC, CMP_GREATER);
+    d->SetRenderState(RS_ALPHAREF, 0);
+    // Texture coordinates -0.5 .. 1.5: the texture covers pixels 4..11.
+    ScreenVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, -0.5f, -0.5f}, {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 1.5f, -0.5f},
+                         {-0.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, -0.5f, 1.5f}, {15.5f, 15.5f, 0.5f, 1, 0xFFFFFFFFu, 1.5f, 1.5f}};
+    d->SetFVF(kScreenFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(1, 8) & 0xFFFFFF, 0x0000FFu) << "the border is cut away, not drawn red";
+    EXPECT_EQ(At(8, 14) & 0xFFFFFF, 0x0000FFu);
+
+    d->SetRenderState(RS_ALPHATESTENABLE, 0);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(At(1, 8) & 0xFFFFFF, 0xFF0000u) << "without the test the border colour is drawn";
+    d->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// A 3D draw in a viewport away from the origin lands in that viewport, centred on it.
+TEST_F(GlDeviceTest, WorldDrawInAnOffsetViewport)
+{
+    Matrix proj = MakeProjection();
+    d->SetTransform(TS_PROJECTION, proj.Data());
+    ASSERT_EQ(d->SetViewport(Viewport{8, 4, 8, 8, 0.0f, 1.0f}), S_OK);
+    WorldVertex quad[4] = {{-5, 5, 50, 0xFFFFFFFFu}, {5, 5, 50, 0xFFFFFFFFu}, {-5, -5, 50, 0xFFFFFFFFu},
+                           {5, -5, 50, 0xFFFFFFFFu}};
+    d->SetFVF(kWorldFvf);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(12, 8) & 0xFFFFFF, 0xFFFFFFu) << "the viewport's centre";
+    EXPECT_EQ(At(11, 7) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0u) << "the target's centre is outside the shape";
+    EXPECT_EQ(At(15, 8) & 0xFFFFFF, 0u);
+
+    // A shape larger than the view stays inside the viewport.
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, kFullQuad, sizeof(WorldVertex)), S_OK);
+    EXPECT_EQ(At(8, 4) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(At(15, 11) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(At(7, 8) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(12, 3) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(12, 12) & 0xFFFFFF, 0u);
 }
 
 // As with the original API, a reset is refused while the back buffer is held outside the

@@ -327,9 +327,10 @@ GlDevice::~GlDevice()
     vertexArrays->Clear();
     for (auto& s : samplers)
         glDeleteSamplers(1, &s.second);
-    for (auto& row : fixedVertexStages)
-        for (auto& stage : row)
-            stage.reset();
+    for (auto& byRhw : fixedVertexStages)
+        for (auto& byLighting : byRhw)
+            for (auto& stage : byLighting)
+                stage.reset();
     fixedFragmentStages.clear();
     programs.reset();
     glDeleteVertexArrays(1, &emptyVertexArray);
@@ -513,7 +514,7 @@ void GlDevice::ResetStates()
     viewport = Viewport{0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
     scissor = Rect{0, 0, int32_t(present.backBufferWidth), int32_t(present.backBufferHeight)};
     stateDirty = framebufferDirty = true;
-    inputsDirty = layoutDirty = fragmentKeyDirty = worldViewProjDirty = true;
+    inputsDirty = layoutDirty = fragmentKeyDirty = worldViewProjDirty = viewProjDirty = true;
     ++transformSerial;
     ++stateSerial;
 }
@@ -720,6 +721,8 @@ HRESULT GlDevice::SetTransform(uint32_t type, const float* m)
     std::memcpy(target, m, sizeof world);
     ++transformSerial;
     worldViewProjDirty = true;
+    if (target != world)
+        viewProjDirty = true;
     return S_OK;
 }
 
@@ -1026,17 +1029,18 @@ GlShaderStage* GlDevice::CompileFixedStage(bool vertex, const std::string& sourc
     return new GlShaderStage(context, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, shader, UniformTable{}, programs);
 }
 
-GlShaderStage* GlDevice::FixedVertexStage(bool rhw, bool lighting)
+GlShaderStage* GlDevice::FixedVertexStage(bool rhw, bool lighting, bool clip)
 {
-    // Only these two bits choose the generated vertex stage, so the source is made once each.
-    if (!fixedVertexTried[rhw][lighting]) {
-        fixedVertexTried[rhw][lighting] = true;
+    // Only these three bits choose the generated vertex stage, so the source is made once each.
+    if (!fixedVertexTried[rhw][lighting][clip]) {
+        fixedVertexTried[rhw][lighting][clip] = true;
         FixedVertexKey key;
         key.rhw = rhw;
         key.lighting = lighting;
-        fixedVertexStages[rhw][lighting].reset(CompileFixedStage(true, GenerateFixedVertexShader(key)));
+        key.clipPlanes = clip;
+        fixedVertexStages[rhw][lighting][clip].reset(CompileFixedStage(true, GenerateFixedVertexShader(key)));
     }
-    return fixedVertexStages[rhw][lighting].get();
+    return fixedVertexStages[rhw][lighting][clip].get();
 }
 
 GlShaderStage* GlDevice::FixedFragmentStage()
@@ -1080,7 +1084,7 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
         if (lighting)
             Refuse("lighting", "fixed-function lights (LIGHTING is on: the draw is black with the diffuse alpha, as "
                                "with no lights; set LIGHTING off)");
-        vs = FixedVertexStage(rhw, lighting);
+        vs = FixedVertexStage(rhw, lighting, !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0);
     }
     GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     if (!vs || !ps)
@@ -1261,9 +1265,12 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
         p.transformSerial = transformSerial;
         if (b.worldViewProj >= 0) {
             if (worldViewProjDirty) {
-                float wv[16];
-                Multiply(world, view, wv);
-                Multiply(wv, projection, worldViewProj);
+                // Objects move more often than cameras: view * projection is kept.
+                if (viewProjDirty) {
+                    Multiply(view, projection, viewProj);
+                    viewProjDirty = false;
+                }
+                Multiply(world, viewProj, worldViewProj);
                 worldViewProjDirty = false;
             }
             glUniformMatrix4fv(b.worldViewProj, 1, GL_TRUE, worldViewProj);

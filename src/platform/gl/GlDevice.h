@@ -109,7 +109,7 @@ private:
     void ApplyFixedState();
     GLuint SamplerFor(uint32_t stage);
     GlShaderStage* CompileFixedStage(bool vertex, const std::string& source);
-    GlShaderStage* FixedVertexStage(bool rhw, bool lighting);
+    GlShaderStage* FixedVertexStage(bool rhw, bool lighting, bool clipPlanes);
     GlShaderStage* FixedFragmentStage();
     ProgramEntry* CurrentProgram(bool rhw);
     const std::vector<VertexElement>* CurrentLayout();
@@ -177,8 +177,8 @@ private:
     std::shared_ptr<VertexArrayCache> vertexArrays;
     // Built-in uniform values change in two groups; programs upload a group when its serial moved.
     uint64_t transformSerial = 1, stateSerial = 1;
-    float worldViewProj[16];
-    bool worldViewProjDirty = true;
+    float worldViewProj[16], viewProj[16];
+    bool worldViewProjDirty = true, viewProjDirty = true;
     bool fragmentKeyDirty = true;
     GlShaderStage* fragmentStage = nullptr;
     ProgramEntry* lastProgram = nullptr;
@@ -189,8 +189,8 @@ private:
     GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
     std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;
     std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
-    std::unique_ptr<GlShaderStage> fixedVertexStages[2][2]; // [rhw][lighting]
-    bool fixedVertexTried[2][2] = {};
+    std::unique_ptr<GlShaderStage> fixedVertexStages[2][2][2]; // [rhw][lighting][clip planes]
+    bool fixedVertexTried[2][2][2] = {};
     std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;
     bool reportedLinkFailure = false;
 };

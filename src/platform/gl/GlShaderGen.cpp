@@ -245,14 +245,12 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
 }
 )";
     } else {
-        o << R"(    vec4 p = vec4(inPosition.xyz, 1.0);
-    gl_Position = p * uWorldViewProj;
-    vec4 world = p * uWorld;
-    vxFinish(false);
-    for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);
-}
-)";
+        o << "    vec4 p = vec4(inPosition.xyz, 1.0);\n    gl_Position = p * uWorldViewProj;\n    vxFinish(false);\n";
+        // Without enabled planes the world position is not needed at all.
+        if (key.clipPlanes)
+            o << "    vec4 world = p * uWorld;\n    for (int i = 0; i < 6; ++i)\n"
+                 "        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);\n";
+        o << "}\n";
     }
     return o.str();
 }
