@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     GfxObject(const GfxObject&) = delete;
     GfxObject& operator=(const GfxObject&) = delete;
     void AddRef() { ++refs; }
+    uint32_t RefCount() const { return refs; }
     uint32_t Release()
     {
         uint32_t left = --refs;
@@ -223,5 +225,12 @@ void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes, const Displa
 
 // Makes the next device creations fail (tests of the fallback path); 0 = none fail.
 void SetFailingDeviceCreations(int count);
+
+// Makes the GL report no S3TC support, as some drivers do (tests of the uncompressed path).
+void SetS3tcHidden(bool hidden);
+
+// Where the device's complaints go: requests it refuses or cannot honour (each kind once per
+// device), failed generated shaders, refused resets. Standard error when none is set.
+void SetDeviceMessageHandler(std::function<void(const std::string&)> handler);
 
 } // namespace voxra::platform

@@ -48,13 +48,31 @@ TEST_F(BufferPoolTest, HandlesAreAppendedReusedAndShareOneFormatEntry)
     EXPECT_EQ(pool.FormatOf(c4), pool.FormatOf(c1));
     EXPECT_EQ(pool.FormatCount(), standardFormats + 1);
 
+    // Index values written through the pool reach the device: one past the four vertices of
+    // a four-vertex buffer is refused there, and the value reads back on the next lock.
     int indices = -1;
     ASSERT_TRUE(pool.CreateIndexBuffer(indices, 6));
     uint16_t* p = pool.LockIndices(indices);
     ASSERT_NE(p, nullptr);
-    p[5] = 7;
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, quad, sizeof quad);
     pool.UnlockIndices(indices);
     EXPECT_EQ(pool.IndexCount(indices), 6u);
+    int four = -1;
+    ASSERT_TRUE(pool.CreateVertexBuffer(four, FormatScreen, 4));
+    pool.BindVertices(0, four);
+    pool.BindIndices(indices);
+    GfxDevice* d = GetRenderDevice().Device();
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2), S_OK);
+    p = pool.LockIndices(indices);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[5], 3u);
+    p[5] = 7;
+    pool.UnlockIndices(indices);
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2), ERR_INVALIDCALL) << "index 7 of 4 vertices";
+    EXPECT_EQ(d->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 1), S_OK) << "the first triangle stays inside";
+    d->SetStreamSource(0, nullptr, 0, 0);
+    d->SetIndices(nullptr);
 }
 
 TEST_F(BufferPoolTest, FailedCreationLeavesASlotThatLocksToNull)

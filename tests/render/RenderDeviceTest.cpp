@@ -266,6 +266,29 @@ TEST(DeviceCreation, FallsBackToSafeModeOnceThenGivesUp)
     SetFailingDeviceCreations(0);
 }
 
+// A reset that cannot give the chosen mode falls back to the safe mode, as creation does.
+TEST(DeviceCreation, ResetFallsBackToSafeMode)
+{
+    testsupport::HeadlessDevice headless(320, 240);
+    ASSERT_TRUE(headless.Ok());
+    RenderDevice& d = GetRenderDevice();
+    d.SetSizeOverride(1 << 20, 240); // larger than any GL takes
+    int result = -1;
+    std::string log = CaptureLog([&] { result = d.Reset(headless.Window()); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(log.find("Cant create HAL D3D_Device, try use safe mode.\r\n"), std::string::npos);
+    EXPECT_EQ(d.TestCooperativeLevel(), S_OK);
+    EXPECT_EQ(d.BackBufferWidth(), 640u);
+    EXPECT_EQ(d.BackBufferHeight(), 480u);
+    EXPECT_EQ(d.BackBufferFormat(), FMT_R5G6B5);
+    EXPECT_EQ(d.presentParams.autoDepthStencilFormat, FMT_D16);
+    // The safe-mode device draws and presents.
+    GfxDevice* g = headless.Device();
+    EXPECT_EQ(g->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0), S_OK);
+    EXPECT_EQ(headless.Pixel(600, 400) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(d.Present(), S_OK);
+}
+
 TEST(DeviceCreation, WindowedBackBufferIsTheClientAreaInTheDesktopFormat)
 {
     testsupport::HeadlessDevice headless(320, 240);
@@ -290,10 +313,24 @@ TEST(Markers, SphereAndScreenLineDraw)
     g->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     d.SetProjection(MakeProjection());
     g->SetRenderState(RS_LIGHTING, 0);
-    d.DrawMarkerSphere(0.0f, 0.0f, 10.0f, 2.0f, 0xFFFF0000u);
-    uint32_t centre = headless.Pixel(16, 16);
-    EXPECT_GT((centre >> 16) & 0xFF, 100u) << std::hex << centre;
-    EXPECT_EQ(centre & 0xFFFF, 0u) << "only the red of the colour factor survives";
+    g->SetRenderState(RS_ZENABLE, 0);
+    // The sphere's shade tells the hemispheres apart: the one facing the camera (normals
+    // towards -z) is 125 at its centre, the far one 160 or more. Under the default culling
+    // only the near one may be drawn; culling the other way shows the far one.
+    struct Case {
+        uint32_t cull;
+        uint32_t low, high;
+    } cases[] = {{CULL_CCW, 120, 130}, {CULL_CW, 155, 210}};
+    for (const Case& c : cases) {
+        g->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        g->SetRenderState(RS_CULLMODE, c.cull);
+        d.DrawMarkerSphere(0.0f, 0.0f, 10.0f, 2.0f, 0xFFFF0000u);
+        uint32_t centre = headless.Pixel(16, 16);
+        EXPECT_GE((centre >> 16) & 0xFF, c.low) << "cull " << c.cull << std::hex << " 0x" << centre;
+        EXPECT_LE((centre >> 16) & 0xFF, c.high) << "cull " << c.cull << std::hex << " 0x" << centre;
+        EXPECT_EQ(centre & 0xFFFF, 0u) << "only the red of the colour factor survives";
+    }
+    g->SetRenderState(RS_CULLMODE, CULL_CCW);
     EXPECT_EQ(headless.Pixel(1, 1) & 0xFFFFFF, 0u);
     EXPECT_EQ(d.GetRenderState(RS_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(d.GetRenderState(RS_DESTBLEND), uint32_t(BLEND_ONE));

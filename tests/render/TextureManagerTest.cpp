@@ -284,6 +284,75 @@ TEST_F(TextureTest, RenderTargetIsDrawnIntoAndThenUsedAsATexture)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The render-to-texture flow across a real device reset, as the water's reflection uses it: a
+// target sharing a larger depth surface, drawn with CULL_CW under a mirrored view. A reset
+// is refused while the back buffer is saved; in the host's order (release the targets, reset,
+// recreate) the targets work again and drawing returns to the new back buffer.
+TEST_F(TextureTest, MirroredRenderTargetAcrossADeviceReset)
+{
+    TextureManager& tm = GetTextureManager();
+    RenderDevice& rd = GetRenderDevice();
+    TextureRef target = tm.CreateTexture(32, 32, TextureKindRenderTarget);
+    TextureRef depth = tm.CreateTexture(64, 64, TextureKindDepth);
+    ASSERT_GE(target.index, 0);
+    ASSERT_EQ(tm.CreateTexture(32, 32, TextureKindDepth).index, depth.index) << "the larger depth is shared";
+
+    ASSERT_TRUE(tm.SetRenderTargets(target.index, 0, depth.index, 0));
+    PresentParameters pp = rd.presentParams;
+    EXPECT_EQ(rd.Device()->Reset(pp), ERR_INVALIDCALL) << "the saved back buffer would outlive the reset";
+    tm.RestoreBackBuffer();
+
+    tm.ReleaseRenderTargets();
+    ASSERT_EQ(rd.Reset(headless->Window()), 0);
+    tm.RecreateRenderTargets();
+    ASSERT_TRUE(tm.Entry(target.index)->loaded);
+
+    struct V {
+        float x, y, z;
+        uint32_t color;
+    };
+    // Clockwise as the camera sees it without the mirror, left of the centre.
+    const V clockwise[6] = {{-14, -10, 50, kRed}, {-14, 10, 50, kRed}, {-2, -10, 50, kRed},
+                            {-14, 10, 50, kRed},  {-2, 10, 50, kRed},  {-2, -10, 50, kRed}};
+    V counter[6];
+    for (int i = 0; i < 6; ++i)
+        counter[i] = clockwise[5 - i];
+    struct Case {
+        const V* vertices;
+        bool drawn;
+    } cases[] = {{clockwise, true}, {counter, false}};
+    for (const Case& c : cases) {
+        SetupEditorRenderStates();
+        ASSERT_TRUE(tm.SetRenderTargets(target.index, 0, depth.index, 0));
+        Clear(kBlue);
+        rd.SetRenderState(RS_LIGHTING, 0);
+        rd.SetRenderState(RS_ZENABLE, 1);
+        rd.SetRenderState(RS_CULLMODE, CULL_CW);
+        rd.SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+        rd.SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+        Matrix mirror;
+        mirror._11 = -1.0f;
+        rd.SetWorld(Matrix());
+        rd.SetView(mirror);
+        rd.SetProjection(MakeProjection());
+        GfxDevice* d = rd.Device();
+        d->SetFVF(FVF_XYZ | FVF_DIFFUSE);
+        ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLELIST, 2, c.vertices, sizeof(V)), S_OK);
+        tm.RestoreBackBuffer();
+
+        rd.SetView(Matrix());
+        SetupEditorRenderStates();
+        rd.SetRenderState(RS_CULLMODE, CULL_NONE);
+        rd.SetRenderState(RS_ZENABLE, 0);
+        Clear();
+        DrawScreenTexture(target.index);
+        // Mirrored, the shape lands right of the centre; its own side stays the clear colour.
+        EXPECT_COLOR_NEAR(Pixel(45, 32), c.drawn ? kRed : kBlue, 0) << "drawn " << c.drawn;
+        EXPECT_COLOR_NEAR(Pixel(19, 32), kBlue, 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(TextureTest, CreatedTexturesThatCannotBeMadeWarnOrShrink)
 {
     TextureManager& tm = GetTextureManager();

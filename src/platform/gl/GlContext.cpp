@@ -7,9 +7,16 @@
 #include <EGL/eglext.h>
 #include <SDL.h>
 
+#include <optional>
+
 namespace voxra::platform {
 
 namespace {
+
+// The context made current last through MakeCurrent or creation (null: unknown).
+const GlContext* currentContext = nullptr;
+std::optional<bool> s3tcSupport;
+bool s3tcHidden = false;
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
@@ -87,6 +94,7 @@ std::shared_ptr<GlContext> GlContext::Create(Window* window, std::string& error)
         ctx->eglDisplay = display;
         ctx->eglContext = context;
     }
+    currentContext = ctx.get();
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available";
         return nullptr;
@@ -99,12 +107,60 @@ void GlContext::ReadLimits()
 {
     clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    if (!s3tcSupport)
+        s3tcSupport = s3tc;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
 }
 
+bool GlContext::HasS3tc() const { return s3tc && !s3tcHidden; }
+
+bool GlContext::S3tcAvailable()
+{
+    if (s3tcHidden)
+        return false;
+    if (!s3tcSupport) {
+        std::string error;
+        if (!Create(nullptr, error))
+            s3tcSupport = false; // no context at all: nothing takes compressed textures
+    }
+    return *s3tcSupport;
+}
+
+void GlContext::BindTexture(uint32_t unit, GLuint texture)
+{
+    if (unit >= kUnits)
+        return;
+    if (boundTextures[unit] == texture)
+        return;
+    if (activeUnit != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        activeUnit = unit;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTextures[unit] = texture;
+}
+
+void GlContext::DeleteTexture(GLuint texture)
+{
+    // GL unbinds a deleted texture everywhere, and its name may come back for a new one.
+    for (GLuint& bound : boundTextures)
+        if (bound == texture)
+            bound = 0;
+    glDeleteTextures(1, &texture);
+}
+
+void GlContext::ForgetBindings()
+{
+    for (GLuint& bound : boundTextures)
+        bound = ~0u;
+    activeUnit = ~0u;
+}
+
 GlContext::~GlContext()
 {
+    if (currentContext == this)
+        currentContext = nullptr;
     if (sdlContext) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext));
     } else if (eglDisplay) {
@@ -117,6 +173,9 @@ GlContext::~GlContext()
 
 void GlContext::MakeCurrent()
 {
+    if (currentContext == this)
+        return;
+    currentContext = this;
     if (sdlContext) {
         if (SDL_Window* sdl = GetSdlWindow(window))
             SDL_GL_MakeCurrent(sdl, static_cast<SDL_GLContext>(sdlContext));
@@ -124,6 +183,8 @@ void GlContext::MakeCurrent()
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext);
     }
 }
+
+void SetS3tcHidden(bool hidden) { s3tcHidden = hidden; }
 
 void GlContext::Swap()
 {

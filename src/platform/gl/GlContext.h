@@ -15,6 +15,8 @@ public:
     static std::shared_ptr<GlContext> Create(Window* window, std::string& error);
     ~GlContext();
 
+    // Cheap when this context is current already: the process keeps its own record of which
+    // context that is, because eglMakeCurrent costs microseconds even when nothing changes.
     void MakeCurrent();
     // Shows the default framebuffer of the window (no-op headless).
     void Swap();
@@ -23,7 +25,17 @@ public:
     // Size of the window's drawable in pixels.
     void DrawableSize(int& width, int& height) const;
     bool HasClipControl() const { return clipControl; }
-    bool HasS3tc() const { return s3tc; }
+    bool HasS3tc() const;
+    // Whether this machine's GL takes S3TC (DXT) textures: read from the first context made,
+    // or from a short-lived headless one when the question comes before any device exists.
+    static bool S3tcAvailable();
+    // Texture binding through a record of what each unit holds, so that the device and the
+    // resources can skip binds that change nothing. Every texture bind and delete in the
+    // context goes through these.
+    void BindTexture(uint32_t unit, GLuint texture);
+    void DeleteTexture(GLuint texture);
+    // GL state changed behind the record (another context's work, a test): forget it.
+    void ForgetBindings();
     int MaxSamples() const { return maxSamples; }
     int MaxTextureSize() const { return maxTextureSize; }
 
@@ -39,6 +51,9 @@ private:
     bool s3tc = false;
     int maxSamples = 0;
     int maxTextureSize = 0;
+    static constexpr uint32_t kUnits = 16;
+    GLuint boundTextures[kUnits] = {};
+    uint32_t activeUnit = 0;
 };
 
 } // namespace voxra::platform

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace voxra::platform {
 
@@ -253,6 +254,10 @@ GlDevice::GlDevice(std::shared_ptr<GlContext> ctx) : context(std::move(ctx))
     programs->context = context;
     framebuffers = std::make_shared<FramebufferCache>();
     framebuffers->context = context;
+    vertexArrays = std::make_shared<VertexArrayCache>();
+    vertexArrays->context = context;
+    for (GLuint& s : boundSamplers)
+        s = ~0u;
 }
 
 HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& params, GlDevice** device)
@@ -261,19 +266,18 @@ HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& 
     context->MakeCurrent();
     if (context->HasClipControl())
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    glGenVertexArrays(1, &d->vertexArray);
     glGenVertexArrays(1, &d->emptyVertexArray);
     glGenBuffers(1, &d->upVertexBuffer);
     glGenBuffers(1, &d->upIndexBuffer);
 
     const uint32_t white = 0xFFFFFFFFu;
     glGenTextures(1, &d->whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, d->whiteTexture);
+    context->BindTexture(0, d->whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     glGenTextures(1, &d->gammaTexture);
-    glBindTexture(GL_TEXTURE_2D, d->gammaTexture);
+    context->BindTexture(0, d->gammaTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     for (int i = 0; i < 256; ++i)
@@ -295,6 +299,7 @@ HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& 
     glUseProgram(d->presentProgram);
     glUniform1i(glGetUniformLocation(d->presentProgram, "backBuffer"), 0);
     glUniform1i(glGetUniformLocation(d->presentProgram, "gammaLut"), 1);
+    d->boundProgram = d->presentProgram;
 
     if (!d->CreateBackBuffer(params, errors)) {
         std::fprintf(stderr, "device: back buffer: %s\n", errors.c_str());
@@ -319,17 +324,20 @@ GlDevice::~GlDevice()
     SafeRelease(vertexShader);
     SafeRelease(pixelShader);
     framebuffers->Clear();
+    vertexArrays->Clear();
     for (auto& s : samplers)
         glDeleteSamplers(1, &s.second);
-    fixedVertexStages.clear();
+    for (auto& byRhw : fixedVertexStages)
+        for (auto& byLighting : byRhw)
+            for (auto& stage : byLighting)
+                stage.reset();
     fixedFragmentStages.clear();
     programs.reset();
-    glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &emptyVertexArray);
     glDeleteBuffers(1, &upVertexBuffer);
     glDeleteBuffers(1, &upIndexBuffer);
-    glDeleteTextures(1, &whiteTexture);
-    glDeleteTextures(1, &gammaTexture);
+    context->DeleteTexture(whiteTexture);
+    context->DeleteTexture(gammaTexture);
     glDeleteProgram(presentProgram);
 }
 
@@ -383,7 +391,7 @@ bool GlDevice::CreateBackBuffer(PresentParameters& params, std::string& error)
     }
 
     glGenTextures(1, &frontTexture);
-    glBindTexture(GL_TEXTURE_2D, frontTexture);
+    context->BindTexture(0, frontTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenFramebuffers(1, &frontFramebuffer);
@@ -418,7 +426,7 @@ void GlDevice::ReleaseBackBuffer()
     if (frontFramebuffer)
         glDeleteFramebuffers(1, &frontFramebuffer);
     if (frontTexture)
-        glDeleteTextures(1, &frontTexture);
+        context->DeleteTexture(frontTexture);
     frontFramebuffer = frontTexture = 0;
 }
 
@@ -506,12 +514,25 @@ void GlDevice::ResetStates()
     viewport = Viewport{0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
     scissor = Rect{0, 0, int32_t(present.backBufferWidth), int32_t(present.backBufferHeight)};
     stateDirty = framebufferDirty = true;
+    inputsDirty = layoutDirty = fragmentKeyDirty = worldViewProjDirty = viewProjDirty = true;
+    ++transformSerial;
+    ++stateSerial;
 }
 
 HRESULT GlDevice::TestCooperativeLevel() { return simulated; }
 
 HRESULT GlDevice::Reset(PresentParameters& params)
 {
+    // As the original API does, a reset is refused while anyone else holds the back buffer or
+    // its depth surface: drawing through such a reference would reach a released image.
+    auto heldElsewhere = [](GlSurface* surface, GlSurface* bound) {
+        return surface && surface->RefCount() > 1u + (bound == surface ? 1u : 0u);
+    };
+    if (heldElsewhere(backColor, renderTarget) || heldElsewhere(backDepth, depthStencil)) {
+        ReportDeviceMessage("reset refused: the back buffer or its depth surface is still referenced "
+                            "(release the surfaces taken from the device first)");
+        return ERR_INVALIDCALL;
+    }
     context->MakeCurrent();
     ReleaseBackBuffer();
     std::string error;
@@ -543,12 +564,63 @@ HRESULT GlDevice::GetDeviceCaps(DeviceCaps& caps)
 
 // ---------------------------------------------------------------- states
 
+HRESULT GlDevice::Refuse(const std::string& kind, const std::string& text)
+{
+    if (refused.insert(kind).second)
+        ReportDeviceMessage("not implemented, refused: " + text);
+    return ERR_NOTAVAILABLE;
+}
+
+namespace {
+
+// The render states the device knows; any other number is refused rather than stored and ignored.
+bool KnownRenderState(uint32_t s)
+{
+    switch (s) {
+    case RS_ZENABLE: case RS_FILLMODE: case RS_SHADEMODE: case RS_ZWRITEENABLE: case RS_ALPHATESTENABLE:
+    case RS_LASTPIXEL: case RS_SRCBLEND: case RS_DESTBLEND: case RS_CULLMODE: case RS_ZFUNC: case RS_ALPHAREF:
+    case RS_ALPHAFUNC: case RS_DITHERENABLE: case RS_ALPHABLENDENABLE: case RS_FOGENABLE: case RS_SPECULARENABLE:
+    case RS_FOGCOLOR: case RS_FOGTABLEMODE: case RS_FOGSTART: case RS_FOGEND: case RS_FOGDENSITY:
+    case RS_RANGEFOGENABLE: case RS_STENCILENABLE: case RS_STENCILFAIL: case RS_STENCILZFAIL: case RS_STENCILPASS:
+    case RS_STENCILFUNC: case RS_STENCILREF: case RS_STENCILMASK: case RS_STENCILWRITEMASK: case RS_TEXTUREFACTOR:
+    case RS_CLIPPING: case RS_LIGHTING: case RS_AMBIENT: case RS_FOGVERTEXMODE: case RS_COLORVERTEX:
+    case RS_NORMALIZENORMALS: case RS_CLIPPLANEENABLE: case RS_POINTSIZE: case RS_MULTISAMPLEANTIALIAS:
+    case RS_COLORWRITEENABLE: case RS_BLENDOP: case RS_SCISSORTESTENABLE: case RS_SLOPESCALEDEPTHBIAS:
+    case RS_BLENDFACTOR: case RS_DEPTHBIAS: case RS_SEPARATEALPHABLENDENABLE: case RS_SRCBLENDALPHA:
+    case RS_DESTBLENDALPHA: case RS_BLENDOPALPHA: return true;
+    default: return false;
+    }
+}
+
+bool KnownStageOp(uint32_t op)
+{
+    return (op >= TOP_DISABLE && op <= TOP_BLENDCURRENTALPHA) ||
+           (op >= TOP_MODULATEALPHA_ADDCOLOR && op <= TOP_MODULATEINVCOLOR_ADDALPHA) ||
+           (op >= TOP_DOTPRODUCT3 && op <= TOP_LERP);
+}
+
+bool KnownStageArg(uint32_t arg)
+{
+    return (arg & TA_SELECTMASK) <= TA_TEMP && (arg & ~uint32_t(TA_SELECTMASK | TA_COMPLEMENT | TA_ALPHAREPLICATE)) == 0;
+}
+
+} // namespace
+
 HRESULT GlDevice::SetRenderState(uint32_t state, uint32_t value)
 {
     if (state >= RS_COUNT)
         return ERR_INVALIDCALL;
+    if (!KnownRenderState(state))
+        return Refuse("rs" + std::to_string(state), "render state " + std::to_string(state));
+    if (state == RS_SHADEMODE && value == SHADE_FLAT)
+        return Refuse("flat", "flat shading");
+    if (renderStates[state] == value)
+        return S_OK;
     renderStates[state] = value;
     stateDirty = true;
+    ++stateSerial;
+    if (state == RS_SPECULARENABLE)
+        fragmentKeyDirty = true;
     return S_OK;
 }
 
@@ -560,11 +632,45 @@ HRESULT GlDevice::GetRenderState(uint32_t state, uint32_t* value)
     return S_OK;
 }
 
+HRESULT GlDevice::CheckStageState(uint32_t type, uint32_t value)
+{
+    switch (type) {
+    case TSS_COLOROP:
+    case TSS_ALPHAOP:
+        if (value == 0)
+            return ERR_INVALIDCALL;
+        return KnownStageOp(value) ? S_OK : Refuse("op" + std::to_string(value), "texture stage operation " + std::to_string(value));
+    case TSS_COLORARG0:
+    case TSS_COLORARG1:
+    case TSS_COLORARG2:
+    case TSS_ALPHAARG0:
+    case TSS_ALPHAARG1:
+    case TSS_ALPHAARG2:
+        return KnownStageArg(value) ? S_OK : Refuse("arg" + std::to_string(value), "texture stage argument " + std::to_string(value));
+    case TSS_RESULTARG:
+        return value == TA_CURRENT ? S_OK : Refuse("resultarg", "texture stage results other than CURRENT");
+    case TSS_TEXCOORDINDEX:
+        if ((value >> 16) != 0)
+            return Refuse("texgen", "generated texture coordinates");
+        return (value & 0xFFFF) < kMaxStages ? S_OK : ERR_INVALIDCALL;
+    case TSS_TEXTURETRANSFORMFLAGS:
+        return value == 0 ? S_OK : Refuse("textransform", "texture coordinate transforms");
+    case TSS_CONSTANT: return S_OK;
+    default: return Refuse("tss" + std::to_string(type), "texture stage state " + std::to_string(type));
+    }
+}
+
 HRESULT GlDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
 {
     if (stage >= kMaxStages || type >= TSS_COUNT)
         return ERR_INVALIDCALL;
-    stageStates[stage][type] = value;
+    HRESULT hr = CheckStageState(type, value);
+    if (Failed(hr))
+        return hr;
+    if (stageStates[stage][type] != value) {
+        stageStates[stage][type] = value;
+        fragmentKeyDirty = true;
+    }
     return S_OK;
 }
 
@@ -580,6 +686,10 @@ HRESULT GlDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t valu
 {
     if (sampler >= 16 || type >= SAMP_COUNT)
         return ERR_INVALIDCALL;
+    if (type > SAMP_MAXANISOTROPY && value != 0)
+        return Refuse("samp" + std::to_string(type), "sampler state " + std::to_string(type));
+    if (samplerStates[sampler][type] == value)
+        return S_OK;
     samplerStates[sampler][type] = value;
     if (sampler < kMaxStages)
         stageSamplers[sampler] = 0;
@@ -599,9 +709,20 @@ HRESULT GlDevice::SetTransform(uint32_t type, const float* m)
     if (!m)
         return ERR_INVALIDCALL;
     float* target = type == TS_WORLD ? world : type == TS_VIEW ? view : type == TS_PROJECTION ? projection : nullptr;
-    if (!target)
-        return S_OK; // texture transforms are not used by the engine
+    if (!target) {
+        // An identity texture matrix, or a second world matrix, changes nothing; anything else
+        // would be dropped.
+        if (std::memcmp(m, kIdentity, sizeof kIdentity) == 0)
+            return S_OK;
+        return Refuse("transform" + std::to_string(type), "transform " + std::to_string(type));
+    }
+    if (std::memcmp(target, m, sizeof world) == 0)
+        return S_OK;
     std::memcpy(target, m, sizeof world);
+    ++transformSerial;
+    worldViewProjDirty = true;
+    if (target != world)
+        viewProjDirty = true;
     return S_OK;
 }
 
@@ -620,6 +741,7 @@ HRESULT GlDevice::SetViewport(const Viewport& vp)
         return ERR_INVALIDCALL;
     viewport = vp;
     stateDirty = true;
+    ++stateSerial;
     return S_OK;
 }
 
@@ -641,6 +763,7 @@ HRESULT GlDevice::SetClipPlane(uint32_t index, const float* plane)
     if (index >= kMaxClipPlanes || !plane)
         return ERR_INVALIDCALL;
     std::memcpy(clipPlanes[index], plane, sizeof clipPlanes[index]);
+    ++stateSerial;
     return S_OK;
 }
 
@@ -687,10 +810,18 @@ void GlDevice::BindTargetFramebuffer()
 {
     if (!framebufferDirty)
         return;
+    GLint bits = 0;
     if (FramebufferFor(renderTarget, depthStencil) == 0) {
         // Mismatched targets (a multisampled depth with a plain colour, say): draw without depth
         // rather than into the wrong image.
         FramebufferFor(renderTarget, nullptr);
+    } else if (depthStencil) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &bits);
+    }
+    if (bits != depthBits) {
+        depthBits = bits;
+        stateDirty = true;
     }
     framebufferDirty = false;
 }
@@ -707,6 +838,7 @@ HRESULT GlDevice::SetRenderTarget(uint32_t index, Surface* surface)
     viewport = Viewport{0, 0, s->Width(), s->Height(), 0.0f, 1.0f};
     scissor = Rect{0, 0, int32_t(s->Width()), int32_t(s->Height())};
     framebufferDirty = stateDirty = true;
+    ++stateSerial;
     return S_OK;
 }
 
@@ -830,13 +962,13 @@ void GlDevice::ApplyFixedState()
         else
             glDisable(GL_CLIP_DISTANCE0 + i);
     }
-    // Depth bias is in depth units; GL counts units of the smallest resolvable step (24 bits).
+    // Depth bias is in depth units; GL counts steps of the depth image's resolution, 2^-bits.
     float bias = FloatFromBits(rs[RS_DEPTHBIAS]);
     float slope = FloatFromBits(rs[RS_SLOPESCALEDEPTHBIAS]);
     if (bias != 0.0f || slope != 0.0f) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
-        glPolygonOffset(slope, bias * 16777216.0f);
+        glPolygonOffset(slope, std::ldexp(bias, depthBits > 0 ? depthBits : 24));
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
@@ -886,24 +1018,60 @@ GLuint GlDevice::SamplerFor(uint32_t stage)
 
 // ---------------------------------------------------------------- programs
 
-GlShaderStage* GlDevice::GetFixedStage(bool vertex, const std::string& key, const std::string& source)
+GlShaderStage* GlDevice::CompileFixedStage(bool vertex, const std::string& source)
 {
-    auto& cache = vertex ? fixedVertexStages : fixedFragmentStages;
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return it->second.get();
     std::string errors;
     GLuint shader = CompileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, &errors);
     if (!shader) {
-        std::fprintf(stderr, "device: generated %s stage failed:\n%s\n", vertex ? "vertex" : "pixel", errors.c_str());
-        cache[key] = nullptr;
+        ReportDeviceMessage(std::string("generated ") + (vertex ? "vertex" : "pixel") + " stage failed:\n" + errors);
         return nullptr;
     }
-    auto stage = std::make_unique<GlShaderStage>(context, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, shader,
-                                                 UniformTable{}, programs);
-    GlShaderStage* raw = stage.get();
-    cache[key] = std::move(stage);
-    return raw;
+    return new GlShaderStage(context, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, shader, UniformTable{}, programs);
+}
+
+GlShaderStage* GlDevice::FixedVertexStage(bool rhw, bool lighting, bool clip)
+{
+    // Only these three bits choose the generated vertex stage, so the source is made once each.
+    if (!fixedVertexTried[rhw][lighting][clip]) {
+        fixedVertexTried[rhw][lighting][clip] = true;
+        FixedVertexKey key;
+        key.rhw = rhw;
+        key.lighting = lighting;
+        key.clipPlanes = clip;
+        fixedVertexStages[rhw][lighting][clip].reset(CompileFixedStage(true, GenerateFixedVertexShader(key)));
+    }
+    return fixedVertexStages[rhw][lighting][clip].get();
+}
+
+GlShaderStage* GlDevice::FixedFragmentStage()
+{
+    if (!fragmentKeyDirty)
+        return fragmentStage;
+    FixedFragmentKey key;
+    for (int i = 0; i < kMaxStages; ++i) {
+        const uint32_t* t = stageStates[i];
+        if (t[TSS_COLOROP] == TOP_DISABLE || t[TSS_COLOROP] == 0)
+            break;
+        FixedStage& st = key.stages[i];
+        st.colorOp = uint8_t(t[TSS_COLOROP]);
+        st.colorArg0 = uint8_t(t[TSS_COLORARG0]);
+        st.colorArg1 = uint8_t(t[TSS_COLORARG1]);
+        st.colorArg2 = uint8_t(t[TSS_COLORARG2]);
+        st.alphaOp = uint8_t(t[TSS_ALPHAOP]);
+        st.alphaArg0 = uint8_t(t[TSS_ALPHAARG0]);
+        st.alphaArg1 = uint8_t(t[TSS_ALPHAARG1]);
+        st.alphaArg2 = uint8_t(t[TSS_ALPHAARG2]);
+        st.texCoordIndex = uint8_t(t[TSS_TEXCOORDINDEX] & 7);
+        key.stageCount = uint8_t(i + 1);
+    }
+    key.specular = renderStates[RS_SPECULARENABLE] != 0;
+    std::string k = key.Serialize();
+    auto it = fixedFragmentStages.find(k);
+    if (it == fixedFragmentStages.end())
+        it = fixedFragmentStages.emplace(k, CompileFixedStage(false, GenerateFixedFragmentShader(key))).first;
+    fragmentStage = it->second.get();
+    fragmentKeyDirty = false;
+    return fragmentStage;
 }
 
 ProgramEntry* GlDevice::CurrentProgram(bool rhw)
@@ -912,45 +1080,29 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
     if (vertexShader && !rhw) {
         vs = vertexShader->stage.get();
     } else {
-        FixedVertexKey key;
-        key.rhw = rhw;
-        key.lighting = !rhw && renderStates[RS_LIGHTING] != 0;
-        std::string k = std::string(1, key.rhw ? 'r' : 't') + (key.lighting ? 'l' : 'u');
-        vs = GetFixedStage(true, k, GenerateFixedVertexShader(key));
+        bool lighting = !rhw && renderStates[RS_LIGHTING] != 0;
+        if (lighting)
+            Refuse("lighting", "fixed-function lights (LIGHTING is on: the draw is black with the diffuse alpha, as "
+                               "with no lights; set LIGHTING off)");
+        vs = FixedVertexStage(rhw, lighting, !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0);
     }
-    GlShaderStage* ps = nullptr;
-    if (pixelShader) {
-        ps = pixelShader->stage.get();
-    } else {
-        FixedFragmentKey key;
-        for (int i = 0; i < kMaxStages; ++i) {
-            const uint32_t* t = stageStates[i];
-            if (t[TSS_COLOROP] == TOP_DISABLE || t[TSS_COLOROP] == 0)
-                break;
-            FixedStage& st = key.stages[i];
-            st.colorOp = uint8_t(t[TSS_COLOROP]);
-            st.colorArg0 = uint8_t(t[TSS_COLORARG0]);
-            st.colorArg1 = uint8_t(t[TSS_COLORARG1]);
-            st.colorArg2 = uint8_t(t[TSS_COLORARG2]);
-            st.alphaOp = uint8_t(t[TSS_ALPHAOP]);
-            st.alphaArg0 = uint8_t(t[TSS_ALPHAARG0]);
-            st.alphaArg1 = uint8_t(t[TSS_ALPHAARG1]);
-            st.alphaArg2 = uint8_t(t[TSS_ALPHAARG2]);
-            st.texCoordIndex = uint8_t(t[TSS_TEXCOORDINDEX] & 7);
-            key.stageCount = uint8_t(i + 1);
-        }
-        key.specular = renderStates[RS_SPECULARENABLE] != 0;
-        std::string k = key.Serialize();
-        auto it = fixedFragmentStages.find(k);
-        ps = it != fixedFragmentStages.end() ? it->second.get() : GetFixedStage(false, k, GenerateFixedFragmentShader(key));
-    }
+    GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     if (!vs || !ps)
         return nullptr;
+    // Stage ids are never reused, so a match means the remembered program is still alive.
+    if (lastProgram && lastVertexId == vs->id && lastPixelId == ps->id)
+        return lastProgram;
 
     auto id = std::make_pair(vs->id, ps->id);
     auto it = programs->entries.find(id);
-    if (it != programs->entries.end())
-        return it->second->failed ? nullptr : it->second.get();
+    if (it != programs->entries.end()) {
+        if (it->second->failed)
+            return nullptr;
+        lastProgram = it->second.get();
+        lastVertexId = vs->id;
+        lastPixelId = ps->id;
+        return lastProgram;
+    }
 
     auto entry = std::make_unique<ProgramEntry>();
     std::string errors;
@@ -960,7 +1112,7 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
     if (!entry->program) {
         entry->failed = true;
         if (!reportedLinkFailure) {
-            std::fprintf(stderr, "device: shaders do not link, their draws are skipped:\n%s\n", errors.c_str());
+            ReportDeviceMessage("shaders do not link, their draws are skipped:\n" + errors);
             reportedLinkFailure = true;
         }
         programs->entries[id] = std::move(entry);
@@ -984,68 +1136,82 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
     b.fogMode = locate("pxFogMode");
     b.fogColor = locate("pxFogColor");
     b.fogParams = locate("pxFogParams");
+    vs->ResolveSlots(entry->uniforms, entry->vertexSlots);
+    ps->ResolveSlots(entry->uniforms, entry->pixelSlots);
     glUseProgram(entry->program);
+    boundProgram = entry->program;
     for (int i = 0; i < kMaxStages; ++i) {
         auto u = entry->uniforms.find("uStage" + std::to_string(i));
         if (u != entry->uniforms.end())
             glUniform1i(u->second.location, i);
     }
-    ProgramEntry* raw = entry.get();
+    lastProgram = entry.get();
+    lastVertexId = vs->id;
+    lastPixelId = ps->id;
     programs->entries[id] = std::move(entry);
-    return raw;
+    return lastProgram;
 }
 
 namespace {
 
-void UploadStageConstants(const UniformTable& uniforms, const GlShaderStage& stage)
+void UploadConstant(const UniformInfo& info, const StoredConstant& value)
 {
-    for (const auto& [name, value] : stage.constants) {
-        auto u = uniforms.find(name);
-        if (u == uniforms.end())
-            continue;
-        const UniformInfo& info = u->second;
-        const float* f = value.floats.data();
-        GLsizei n = GLsizei(value.floats.size());
-        if (!value.ints.empty()) {
-            glUniform1iv(info.location, std::min<GLsizei>(GLsizei(value.ints.size()), info.size), value.ints.data());
-            continue;
-        }
-        switch (info.type) {
-        case GL_FLOAT: glUniform1fv(info.location, std::min(n, info.size), f); break;
-        case GL_FLOAT_VEC2: glUniform2fv(info.location, std::min(n / 2, info.size), f); break;
-        case GL_FLOAT_VEC3: glUniform3fv(info.location, std::min(n / 3, info.size), f); break;
-        case GL_FLOAT_VEC4: glUniform4fv(info.location, std::min(n / 4, info.size), f); break;
-        case GL_FLOAT_MAT4: glUniformMatrix4fv(info.location, std::min(n / 16, info.size), GL_TRUE, f); break;
-        case GL_FLOAT_MAT3x4: {
-            // A 4-row, 3-column matrix (v * M gives a vec3): drop the fourth column of each row.
-            GLsizei count = std::min(n / 16, info.size);
-            std::vector<float> packed(size_t(count) * 12);
-            for (GLsizei m = 0; m < count; ++m)
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 3; ++c)
-                        packed[size_t(m) * 12 + r * 3 + c] = f[m * 16 + r * 4 + c];
-            glUniformMatrix3x4fv(info.location, count, GL_TRUE, packed.data());
-            break;
-        }
-        case GL_FLOAT_MAT3: {
-            GLsizei count = std::min(n / 16, info.size);
-            std::vector<float> packed(size_t(count) * 9);
-            for (GLsizei m = 0; m < count; ++m)
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 3; ++c)
-                        packed[size_t(m) * 9 + r * 3 + c] = f[m * 16 + r * 4 + c];
-            glUniformMatrix3fv(info.location, count, GL_TRUE, packed.data());
-            break;
-        }
-        case GL_INT:
-        case GL_BOOL: {
-            std::vector<GLint> ints(value.floats.begin(), value.floats.end());
-            glUniform1iv(info.location, std::min(n, info.size), ints.data());
-            break;
-        }
-        default: break;
-        }
+    const float* f = value.floats.data();
+    GLsizei n = GLsizei(value.floats.size());
+    if (!value.ints.empty()) {
+        glUniform1iv(info.location, std::min<GLsizei>(GLsizei(value.ints.size()), info.size), value.ints.data());
+        return;
     }
+    switch (info.type) {
+    case GL_FLOAT: glUniform1fv(info.location, std::min(n, info.size), f); break;
+    case GL_FLOAT_VEC2: glUniform2fv(info.location, std::min(n / 2, info.size), f); break;
+    case GL_FLOAT_VEC3: glUniform3fv(info.location, std::min(n / 3, info.size), f); break;
+    case GL_FLOAT_VEC4: glUniform4fv(info.location, std::min(n / 4, info.size), f); break;
+    case GL_FLOAT_MAT4: glUniformMatrix4fv(info.location, std::min(n / 16, info.size), GL_TRUE, f); break;
+    case GL_FLOAT_MAT3x4: {
+        // A 4-row, 3-column matrix (v * M gives a vec3): drop the fourth column of each row.
+        GLsizei count = std::min(n / 16, info.size);
+        std::vector<float> packed(size_t(count) * 12);
+        for (GLsizei m = 0; m < count; ++m)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    packed[size_t(m) * 12 + r * 3 + c] = f[m * 16 + r * 4 + c];
+        glUniformMatrix3x4fv(info.location, count, GL_TRUE, packed.data());
+        break;
+    }
+    case GL_FLOAT_MAT3: {
+        GLsizei count = std::min(n / 16, info.size);
+        std::vector<float> packed(size_t(count) * 9);
+        for (GLsizei m = 0; m < count; ++m)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    packed[size_t(m) * 9 + r * 3 + c] = f[m * 16 + r * 4 + c];
+        glUniformMatrix3fv(info.location, count, GL_TRUE, packed.data());
+        break;
+    }
+    case GL_INT:
+    case GL_BOOL: {
+        std::vector<GLint> ints(value.floats.begin(), value.floats.end());
+        glUniform1iv(info.location, std::min(n, info.size), ints.data());
+        break;
+    }
+    default: break;
+    }
+}
+
+// The stage's constants set since this program last uploaded them.
+void UploadStageConstants(const GlShaderStage& stage, StageSlots& slots)
+{
+    if (slots.seen == stage.serial)
+        return;
+    for (size_t i = 0; i < slots.info.size(); ++i) {
+        if (stage.valueSerial[i] <= slots.uploaded[i])
+            continue;
+        slots.uploaded[i] = stage.valueSerial[i];
+        if (slots.info[i].location >= 0)
+            UploadConstant(slots.info[i], stage.values[i]);
+    }
+    slots.seen = stage.serial;
 }
 
 } // namespace
@@ -1054,99 +1220,179 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
 {
     const uint32_t* rs = renderStates;
     const BuiltinUniforms& b = p.builtins;
-    if (b.pixelOffset >= 0)
-        glUniform2f(b.pixelOffset, 1.0f / float(viewport.width), 1.0f / float(viewport.height));
-    if (b.clipPlanes >= 0)
-        glUniform4fv(b.clipPlanes, kMaxClipPlanes, &clipPlanes[0][0]);
-    if (b.remapDepth >= 0)
-        glUniform1i(b.remapDepth, context->HasClipControl() ? 0 : 1);
-    if (b.worldViewProj >= 0) {
-        float wv[16], wvp[16];
-        Multiply(world, view, wv);
-        Multiply(wv, projection, wvp);
-        glUniformMatrix4fv(b.worldViewProj, 1, GL_TRUE, wvp);
+    if (p.stateSerial != stateSerial) {
+        p.stateSerial = stateSerial;
+        if (b.pixelOffset >= 0)
+            glUniform2f(b.pixelOffset, 1.0f / float(viewport.width), 1.0f / float(viewport.height));
+        if (b.clipPlanes >= 0) {
+            // A plane whose enable bit is clear is uploaded as zero, which clips nothing: GL
+            // clips by the written distances even where the clip distance is disabled.
+            float planes[kMaxClipPlanes][4] = {};
+            for (int i = 0; i < kMaxClipPlanes; ++i)
+                if (rs[RS_CLIPPLANEENABLE] & (1u << i))
+                    std::memcpy(planes[i], clipPlanes[i], sizeof planes[i]);
+            glUniform4fv(b.clipPlanes, kMaxClipPlanes, &planes[0][0]);
+        }
+        if (b.remapDepth >= 0)
+            glUniform1i(b.remapDepth, context->HasClipControl() ? 0 : 1);
+        if (b.viewport >= 0)
+            glUniform4f(b.viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
+        if (b.texFactor >= 0) {
+            Color f = rs[RS_TEXTUREFACTOR];
+            glUniform4f(b.texFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+                        (f >> 24) / 255.0f);
+        }
+        if (b.alphaFunc >= 0)
+            glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
+        if (b.alphaRef >= 0)
+            glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
+        if (b.fogMode >= 0) {
+            uint32_t mode = 0;
+            if (rs[RS_FOGENABLE])
+                mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+            glUniform1i(b.fogMode, GLint(mode <= FOG_LINEAR ? mode : 0));
+        }
+        if (b.fogColor >= 0) {
+            Color c = rs[RS_FOGCOLOR];
+            glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                        1.0f);
+        }
+        if (b.fogParams >= 0)
+            glUniform3f(b.fogParams, FloatFromBits(rs[RS_FOGSTART]), FloatFromBits(rs[RS_FOGEND]),
+                        FloatFromBits(rs[RS_FOGDENSITY]));
     }
-    if (b.world >= 0)
-        glUniformMatrix4fv(b.world, 1, GL_TRUE, world);
-    if (b.viewport >= 0)
-        glUniform4f(b.viewport, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
-    if (b.texFactor >= 0) {
-        Color f = rs[RS_TEXTUREFACTOR];
-        glUniform4f(b.texFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
-                    (f >> 24) / 255.0f);
+    if (p.transformSerial != transformSerial) {
+        p.transformSerial = transformSerial;
+        if (b.worldViewProj >= 0) {
+            if (worldViewProjDirty) {
+                // Objects move more often than cameras: view * projection is kept.
+                if (viewProjDirty) {
+                    Multiply(view, projection, viewProj);
+                    viewProjDirty = false;
+                }
+                Multiply(world, viewProj, worldViewProj);
+                worldViewProjDirty = false;
+            }
+            glUniformMatrix4fv(b.worldViewProj, 1, GL_TRUE, worldViewProj);
+        }
+        if (b.world >= 0)
+            glUniformMatrix4fv(b.world, 1, GL_TRUE, world);
     }
-    if (b.alphaFunc >= 0)
-        glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
-    if (b.alphaRef >= 0)
-        glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
-    if (b.fogMode >= 0) {
-        uint32_t mode = 0;
-        if (rs[RS_FOGENABLE])
-            mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
-        glUniform1i(b.fogMode, GLint(mode <= FOG_LINEAR ? mode : 0));
-    }
-    if (b.fogColor >= 0) {
-        Color c = rs[RS_FOGCOLOR];
-        glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
-    }
-    if (b.fogParams >= 0)
-        glUniform3f(b.fogParams, FloatFromBits(rs[RS_FOGSTART]), FloatFromBits(rs[RS_FOGEND]),
-                    FloatFromBits(rs[RS_FOGDENSITY]));
-
-    if (p.vertexStage && p.vertexSerial != p.vertexStage->serial && !p.vertexStage->constants.empty()) {
-        UploadStageConstants(p.uniforms, *p.vertexStage);
-        p.vertexSerial = p.vertexStage->serial;
-    }
-    if (p.pixelStage && p.pixelSerial != p.pixelStage->serial && !p.pixelStage->constants.empty()) {
-        UploadStageConstants(p.uniforms, *p.pixelStage);
-        p.pixelSerial = p.pixelStage->serial;
-    }
+    if (p.vertexStage)
+        UploadStageConstants(*p.vertexStage, p.vertexSlots);
+    if (p.pixelStage)
+        UploadStageConstants(*p.pixelStage, p.pixelSlots);
 }
 
 // ---------------------------------------------------------------- vertex layout and draws
 
 const std::vector<VertexElement>* GlDevice::CurrentLayout()
 {
+    if (!layoutDirty)
+        return currentLayout;
+    currentLayout = nullptr;
     if (layoutFromFvf || !declaration) {
-        if (fvf == 0)
-            return nullptr;
-        auto it = fvfLayouts.find(fvf);
-        if (it == fvfLayouts.end())
-            it = fvfLayouts.emplace(fvf, FvfToElements(fvf)).first;
-        return &it->second;
+        if (fvf != 0) {
+            auto it = fvfLayouts.find(fvf);
+            if (it == fvfLayouts.end())
+                it = fvfLayouts.emplace(fvf, FvfToElements(fvf)).first;
+            currentLayout = &it->second;
+        }
+    } else if (!declaration->elements.empty()) {
+        currentLayout = &declaration->elements;
     }
-    return declaration->elements.empty() ? nullptr : &declaration->elements;
+    layoutRhw = currentLayout && std::any_of(currentLayout->begin(), currentLayout->end(), [](const VertexElement& e) {
+        return e.usage == DECLUSAGE_POSITIONT;
+    });
+    layoutDirty = false;
+    return currentLayout;
 }
 
-void GlDevice::BindAttributes(const std::vector<VertexElement>& elements, GLuint upBuffer, uint32_t upStride)
+namespace {
+
+// Vertex arrays are few in practice; a host streaming from ever new offsets gets a fresh start.
+constexpr size_t kMaxVertexArrays = 256;
+constexpr uint64_t kUserMemorySerial = ~0ull;
+
+template <typename T> void AppendBytes(std::string& key, const T& value)
 {
-    bool used[ATTR_COUNT] = {};
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+} // namespace
+
+void GlDevice::BindVertexInputs(const std::vector<VertexElement>& elements, GLuint upBuffer, uint32_t upStride)
+{
+    if (!inputsDirty && !upBuffer && vertexArrays->bound)
+        return;
+    inputKey.clear();
     for (const VertexElement& e : elements) {
         int location = AttributeFor(e);
         AttribFormat f;
         if (location < 0 || e.stream >= 4 || !AttribFormatFor(e.type, f))
             continue;
-        GLuint buffer = upBuffer;
+        uint64_t serial = kUserMemorySerial;
         uint32_t stride = upStride;
-        uintptr_t base = 0;
+        uint64_t offset = e.offset;
         if (!upBuffer) {
             const Stream& s = streams[e.stream];
             if (!s.buffer)
                 continue;
-            buffer = s.buffer->name;
+            serial = s.buffer->serial;
             stride = s.stride;
-            base = s.offset;
+            offset += s.offset;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glEnableVertexAttribArray(GLuint(location));
-        glVertexAttribPointer(GLuint(location), f.size, f.type, f.normalized, GLsizei(stride),
-                              reinterpret_cast<const void*>(base + e.offset));
-        used[location] = true;
+        inputKey.push_back(char(location));
+        inputKey.push_back(char(e.type));
+        AppendBytes(inputKey, serial);
+        AppendBytes(inputKey, stride);
+        AppendBytes(inputKey, offset);
     }
-    for (int i = 0; i < int(ATTR_COUNT); ++i) {
-        if (used[i])
+    auto& entries = vertexArrays->entries;
+    auto it = entries.find(inputKey);
+    if (it == entries.end()) {
+        if (entries.size() >= kMaxVertexArrays)
+            vertexArrays->Clear();
+        VertexArrayCache::Entry entry;
+        glGenVertexArrays(1, &entry.vertexArray);
+        glBindVertexArray(entry.vertexArray);
+        for (const VertexElement& e : elements) {
+            int location = AttributeFor(e);
+            AttribFormat f;
+            if (location < 0 || e.stream >= 4 || !AttribFormatFor(e.type, f))
+                continue;
+            GLuint buffer = upBuffer;
+            uint32_t stride = upStride;
+            uintptr_t base = 0;
+            if (!upBuffer) {
+                const Stream& s = streams[e.stream];
+                if (!s.buffer)
+                    continue;
+                buffer = s.buffer->name;
+                stride = s.stride;
+                base = s.offset;
+                s.buffer->vertexArrays = vertexArrays;
+                entry.buffers.push_back(s.buffer->serial);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glEnableVertexAttribArray(GLuint(location));
+            glVertexAttribPointer(GLuint(location), f.size, f.type, f.normalized, GLsizei(stride),
+                                  reinterpret_cast<const void*>(base + e.offset));
+            entry.enabled = uint16_t(entry.enabled | (1u << location));
+        }
+        it = entries.emplace(inputKey, std::move(entry)).first;
+        vertexArrays->bound = &it->second;
+    } else if (vertexArrays->bound != &it->second) {
+        glBindVertexArray(it->second.vertexArray);
+        vertexArrays->bound = &it->second;
+    }
+    // Attributes no array feeds read the current values, which are context state: put back the
+    // defaults wherever an array may have left its last vertex's value.
+    uint16_t enabled = it->second.enabled;
+    uint16_t stale = uint16_t(attribValuesTouched & ~enabled);
+    for (int i = 0; stale; ++i, stale >>= 1) {
+        if (!(stale & 1))
             continue;
-        glDisableVertexAttribArray(GLuint(i));
         if (i == ATTR_COLOR0)
             glVertexAttrib4f(GLuint(i), 1.0f, 1.0f, 1.0f, 1.0f);
         else if (i == ATTR_COLOR1 || i == ATTR_BLENDWEIGHT || i == ATTR_BLENDINDICES)
@@ -1154,6 +1400,8 @@ void GlDevice::BindAttributes(const std::vector<VertexElement>& elements, GLuint
         else
             glVertexAttrib4f(GLuint(i), 0.0f, 0.0f, 0.0f, 1.0f);
     }
+    attribValuesTouched = enabled;
+    inputsDirty = false;
 }
 
 bool GlDevice::PrepareDraw(GLuint upBuffer, uint32_t upStride)
@@ -1161,29 +1409,39 @@ bool GlDevice::PrepareDraw(GLuint upBuffer, uint32_t upStride)
     const std::vector<VertexElement>* layout = CurrentLayout();
     if (!layout)
         return false;
-    const std::vector<VertexElement>& elements = *layout;
-    bool rhw = std::any_of(elements.begin(), elements.end(), [](const VertexElement& e) {
-        return e.usage == DECLUSAGE_POSITIONT;
-    });
     context->MakeCurrent();
     BindTargetFramebuffer();
     ApplyFixedState();
-    ProgramEntry* program = CurrentProgram(rhw);
+    ProgramEntry* program = CurrentProgram(layoutRhw);
     if (!program)
         return false;
-    glUseProgram(program->program);
+    if (boundProgram != program->program) {
+        glUseProgram(program->program);
+        boundProgram = program->program;
+    }
     UploadUniforms(*program);
     for (uint32_t i = 0; i < kMaxStages; ++i) {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, textures[i] ? textures[i]->name : whiteTexture);
+        context->BindTexture(i, textures[i] ? textures[i]->name : whiteTexture);
         if (!stageSamplers[i])
             stageSamplers[i] = SamplerFor(i);
-        glBindSampler(i, stageSamplers[i]);
+        if (boundSamplers[i] != stageSamplers[i]) {
+            glBindSampler(i, stageSamplers[i]);
+            boundSamplers[i] = stageSamplers[i];
+        }
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vertexArray);
-    BindAttributes(elements, upBuffer, upStride);
+    BindVertexInputs(*layout, upBuffer, upStride);
     return true;
+}
+
+void GlDevice::ForgetBindings()
+{
+    context->ForgetBindings();
+    boundProgram = ~0u;
+    for (GLuint& s : boundSamplers)
+        s = ~0u;
+    vertexArrays->bound = nullptr;
+    inputsDirty = true;
+    stateDirty = framebufferDirty = true;
 }
 
 // GL reads vertex attributes without bounds checks, so every element the layout reads for the
@@ -1271,6 +1529,7 @@ HRESULT GlDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const 
     // As with the original API, stream 0 is unset by a draw from user memory.
     SafeRelease(streams[0].buffer);
     streams[0] = Stream{};
+    inputsDirty = true;
     return hr;
 }
 
@@ -1304,6 +1563,7 @@ HRESULT GlDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint3
     }
     SafeRelease(streams[0].buffer);
     streams[0] = Stream{};
+    inputsDirty = true;
     SafeRelease(indices);
     return hr;
 }
@@ -1461,13 +1721,17 @@ HRESULT GlDevice::SetVertexDeclaration(VertexDeclaration* d)
     SafeRelease(declaration);
     declaration = decl;
     layoutFromFvf = false;
+    layoutDirty = inputsDirty = true;
     return S_OK;
 }
 
 HRESULT GlDevice::SetFVF(uint32_t code)
 {
+    if (fvf == code && layoutFromFvf == (code != 0))
+        return S_OK;
     fvf = code;
     layoutFromFvf = code != 0;
+    layoutDirty = inputsDirty = true;
     return S_OK;
 }
 
@@ -1476,10 +1740,14 @@ HRESULT GlDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_
     if (stream >= 4)
         return ERR_INVALIDCALL;
     auto* b = static_cast<GlVertexBuffer*>(buffer);
+    Stream& s = streams[stream];
+    if (s.buffer == b && s.offset == offset && s.stride == stride)
+        return S_OK;
     if (b)
         b->AddRef();
-    SafeRelease(streams[stream].buffer);
-    streams[stream] = Stream{b, offset, stride};
+    SafeRelease(s.buffer);
+    s = Stream{b, offset, stride};
+    inputsDirty = true;
     return S_OK;
 }
 
@@ -1606,7 +1874,7 @@ void GlDevice::UpdateGammaTexture()
         lut[i * 4 + 2] = uint8_t(gamma.blue[i] >> 8);
         lut[i * 4 + 3] = 255;
     }
-    glBindTexture(GL_TEXTURE_2D, gammaTexture);
+    context->BindTexture(0, gammaTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, lut);
     gammaDirty = false;
@@ -1617,31 +1885,35 @@ HRESULT GlDevice::Present()
     if (!backColor)
         return ERR_DEVICELOST; // a failed reset left no back buffer
     context->MakeCurrent();
-    GLuint source = ResolvedBackBufferTexture();
-    UpdateGammaTexture();
     uint32_t w = backColor->Width(), h = backColor->Height();
-
-    glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
-    glViewport(0, 0, GLsizei(w), GLsizei(h));
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    for (int i = 0; i < kMaxClipPlanes; ++i)
-        glDisable(GL_CLIP_DISTANCE0 + i);
-    glUseProgram(presentProgram);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source);
-    glBindSampler(0, 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gammaTexture);
-    glBindSampler(1, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(emptyVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (gammaIdentity) {
+        // The identity ramp changes no pixel: the front image is a copy (and a multisample
+        // resolve) of the back buffer.
+        FramebufferFor(backColor, nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
+        glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        GLuint source = ResolvedBackBufferTexture();
+        UpdateGammaTexture();
+        glBindFramebuffer(GL_FRAMEBUFFER, frontFramebuffer);
+        glViewport(0, 0, GLsizei(w), GLsizei(h));
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        for (int i = 0; i < kMaxClipPlanes; ++i)
+            glDisable(GL_CLIP_DISTANCE0 + i);
+        glUseProgram(presentProgram);
+        context->BindTexture(0, source);
+        glBindSampler(0, 0);
+        context->BindTexture(1, gammaTexture);
+        glBindSampler(1, 0);
+        glBindVertexArray(emptyVertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
 
     if (!context->Headless()) {
         int dw = 0, dh = 0;
@@ -1662,7 +1934,7 @@ HRESULT GlDevice::Present()
         context->Swap();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    stateDirty = framebufferDirty = true;
+    ForgetBindings();
     return simulated == ERR_DEVICELOST ? ERR_DEVICELOST : S_OK;
 }
 
@@ -1670,6 +1942,10 @@ void GlDevice::SetGammaRamp(uint32_t, uint32_t, const GammaRamp& ramp)
 {
     gamma = ramp;
     gammaDirty = true;
+    gammaIdentity = true;
+    for (int i = 0; i < 256; ++i)
+        if ((ramp.red[i] >> 8) != i || (ramp.green[i] >> 8) != i || (ramp.blue[i] >> 8) != i)
+            gammaIdentity = false;
 }
 
 void GlDevice::GetGammaRamp(uint32_t, GammaRamp& ramp) { ramp = gamma; }
@@ -1713,6 +1989,9 @@ HRESULT GlDevice::ReadPresentedFrame(std::vector<uint32_t>& argb, uint32_t& widt
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     framebufferDirty = true;
+    // A display has no alpha; the copied back buffer may hold any.
+    for (uint32_t& p : argb)
+        p |= 0xFF000000u;
     return S_OK;
 }
 

@@ -1,5 +1,11 @@
 // The device emulation on GL: keeps the Direct3D 9-style state, turns it into GL state and
 // generated shaders at each draw, and presents through the brightness lookup.
+//
+// What the device does not implement it refuses: such a state change returns ERR_NOTAVAILABLE
+// and is reported once per device (fixed-function lights, texture transforms, bump mapping,
+// stage result registers, generated texture coordinates). The device has no lights, so a draw
+// with LIGHTING on comes out as the original API draws it then (black, with the diffuse
+// alpha) and is reported; hosts set LIGHTING off after every creation and reset.
 #pragma once
 #include "platform/Gfx.h"
 #include "platform/gl/GlContext.h"
@@ -9,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace voxra::platform {
 
@@ -83,6 +90,8 @@ public:
 
     // Framebuffers cached for the current and earlier targets (for tests).
     size_t CachedFramebufferCount() const { return framebuffers->entries.size(); }
+    // Vertex arrays cached for the layouts and buffers drawn so far (for tests).
+    size_t CachedVertexArrayCount() const { return vertexArrays->entries.size(); }
 
 private:
     struct Stream {
@@ -99,12 +108,19 @@ private:
     void BindTargetFramebuffer();
     void ApplyFixedState();
     GLuint SamplerFor(uint32_t stage);
-    GlShaderStage* GetFixedStage(bool vertex, const std::string& key, const std::string& source);
+    GlShaderStage* CompileFixedStage(bool vertex, const std::string& source);
+    GlShaderStage* FixedVertexStage(bool rhw, bool lighting, bool clipPlanes);
+    GlShaderStage* FixedFragmentStage();
     ProgramEntry* CurrentProgram(bool rhw);
     const std::vector<VertexElement>* CurrentLayout();
     bool VertexReadsFit(uint64_t lastVertex, uint32_t upStride = 0, uint64_t upLength = 0);
-    void BindAttributes(const std::vector<VertexElement>& elements, GLuint upBufferOverride, uint32_t upStride);
+    void BindVertexInputs(const std::vector<VertexElement>& elements, GLuint upBufferOverride, uint32_t upStride);
     void UploadUniforms(ProgramEntry& program);
+    // Reports an unimplemented request once per device (by `kind`) and returns ERR_NOTAVAILABLE.
+    HRESULT Refuse(const std::string& kind, const std::string& text);
+    HRESULT CheckStageState(uint32_t type, uint32_t value);
+    // GL state changed outside the draw path (Present, read-backs): bind everything anew.
+    void ForgetBindings();
     // Validates, binds everything and leaves the device ready for the GL draw call.
     bool PrepareDraw(GLuint upBufferOverride = 0, uint32_t upStride = 0);
     void UpdateGammaTexture();
@@ -140,19 +156,41 @@ private:
     GammaRamp gamma;
     GLuint gammaTexture = 0;
     bool gammaDirty = true;
+    bool gammaIdentity = true; // every entry's top byte equals its index: Present copies
 
-    GLuint vertexArray = 0, emptyVertexArray = 0;
+    GLuint emptyVertexArray = 0;
     GLuint upVertexBuffer = 0, upIndexBuffer = 0;
     GLuint whiteTexture = 0;
     GLuint presentProgram = 0;
     bool stateDirty = true;
     bool framebufferDirty = true;
+    int depthBits = 0; // of the depth image bound now, for DEPTHBIAS
+    // What the draw path bound last, so that unchanged bindings are skipped.
+    GLuint boundProgram = ~0u;
+    GLuint boundSamplers[kMaxStages];
+    uint16_t attribValuesTouched = 0xFFFF; // attributes whose current value may not be the default
+    bool inputsDirty = true;               // layout, streams or user-memory source changed
+    bool layoutDirty = true;
+    const std::vector<VertexElement>* currentLayout = nullptr;
+    bool layoutRhw = false;
+    std::string inputKey;
+    std::shared_ptr<VertexArrayCache> vertexArrays;
+    // Built-in uniform values change in two groups; programs upload a group when its serial moved.
+    uint64_t transformSerial = 1, stateSerial = 1;
+    float worldViewProj[16], viewProj[16];
+    bool worldViewProjDirty = true, viewProjDirty = true;
+    bool fragmentKeyDirty = true;
+    GlShaderStage* fragmentStage = nullptr;
+    ProgramEntry* lastProgram = nullptr;
+    uint64_t lastVertexId = 0, lastPixelId = 0;
+    std::unordered_set<std::string> refused;
     std::shared_ptr<FramebufferCache> framebuffers;
     std::unordered_map<std::string, GLuint> samplers;
     GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
     std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;
     std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
-    std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedVertexStages;
+    std::unique_ptr<GlShaderStage> fixedVertexStages[2][2][2]; // [rhw][lighting][clip planes]
+    bool fixedVertexTried[2][2][2] = {};
     std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;
     bool reportedLinkFailure = false;
 };

@@ -105,6 +105,31 @@ void FramebufferCache::Evict(uint64_t image)
     }
 }
 
+void VertexArrayCache::Evict(uint64_t buffer)
+{
+    context->MakeCurrent();
+    for (auto it = entries.begin(); it != entries.end();) {
+        const auto& b = it->second.buffers;
+        if (std::find(b.begin(), b.end(), buffer) != b.end()) {
+            if (bound == &it->second)
+                bound = nullptr;
+            glDeleteVertexArrays(1, &it->second.vertexArray);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void VertexArrayCache::Clear()
+{
+    context->MakeCurrent();
+    for (auto& e : entries)
+        glDeleteVertexArrays(1, &e.second.vertexArray);
+    entries.clear();
+    bound = nullptr;
+}
+
 void FramebufferCache::Clear()
 {
     context->MakeCurrent();
@@ -160,7 +185,7 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> ctx, uint32_t w, uint32_t h, uin
 {
     locks.resize(levels);
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    context->BindTexture(0, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (uint32_t l = 0; l < levels; ++l) {
         uint32_t lw = Width(l), lh = Height(l);
@@ -184,7 +209,7 @@ GlTexture::~GlTexture()
     if (auto cache = framebuffers.lock())
         cache->Evict(serial);
     context->MakeCurrent();
-    glDeleteTextures(1, &name);
+    context->DeleteTexture(name);
 }
 
 uint32_t GlTexture::Width(uint32_t level) const { return std::max(1u, width >> std::min(level, 31u)); }
@@ -199,7 +224,7 @@ HRESULT GlTexture::LockRect(uint32_t level, LockedRect& locked, uint32_t flags)
     buffer.assign(size_t(pitch) * LevelRows(info, Height(level)), 0);
     if (!(flags & LOCK_DISCARD)) {
         context->MakeCurrent();
-        glBindTexture(GL_TEXTURE_2D, name);
+        context->BindTexture(0, name);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         if (info.compressed)
             glGetCompressedTexImage(GL_TEXTURE_2D, GLint(level), buffer.data());
@@ -216,7 +241,7 @@ HRESULT GlTexture::UnlockRect(uint32_t level)
     if (level >= levels || locks[level].empty())
         return ERR_INVALIDCALL;
     context->MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, name);
+    context->BindTexture(0, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     auto& buffer = locks[level];
     if (info.compressed)
@@ -243,7 +268,7 @@ void GlTexture::GenerateMipSubLevels()
     if (levels < 2 || info.compressed)
         return;
     context->MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, name);
+    context->BindTexture(0, name);
     glGenerateMipmap(GL_TEXTURE_2D);
 }
 
@@ -280,6 +305,8 @@ GlVertexBuffer::GlVertexBuffer(std::shared_ptr<GlContext> ctx, uint32_t length, 
 
 GlVertexBuffer::~GlVertexBuffer()
 {
+    if (auto cache = vertexArrays.lock())
+        cache->Evict(serial);
     context->MakeCurrent();
     glDeleteBuffers(1, &name);
 }
@@ -425,6 +452,24 @@ GlShaderStage::GlShaderStage(std::shared_ptr<GlContext> ctx, GLenum st, GLuint s
                              std::weak_ptr<ProgramCache> c)
     : context(std::move(ctx)), stage(st), shader(sh), uniforms(std::move(u)), cache(std::move(c)), id(nextStageId++)
 {
+    for (const auto& entry : uniforms) {
+        slotOf.emplace(entry.first, uint32_t(slotNames.size()));
+        slotNames.push_back(entry.first);
+    }
+    values.resize(slotNames.size());
+    valueSerial.assign(slotNames.size(), 0);
+}
+
+void GlShaderStage::ResolveSlots(const UniformTable& programUniforms, StageSlots& slots) const
+{
+    slots.info.assign(slotNames.size(), UniformInfo{});
+    slots.uploaded.assign(slotNames.size(), 0);
+    slots.seen = 0;
+    for (size_t i = 0; i < slotNames.size(); ++i) {
+        auto u = programUniforms.find(slotNames[i]);
+        if (u != programUniforms.end())
+            slots.info[i] = u->second;
+    }
 }
 
 GlShaderStage::~GlShaderStage()
@@ -457,25 +502,27 @@ ProgramCache::~ProgramCache()
             glDeleteProgram(e.second->program);
 }
 
-HRESULT GlShaderStage::Set(const std::string& name, const float* values, uint32_t count)
+HRESULT GlShaderStage::Set(const std::string& name, const float* v, uint32_t count)
 {
-    if (!values || !Has(name))
+    auto slot = slotOf.find(name);
+    if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
-    auto& c = constants[name];
-    c.floats.assign(values, values + count);
+    StoredConstant& c = values[slot->second];
+    c.floats.assign(v, v + count);
     c.ints.clear();
-    ++serial;
+    valueSerial[slot->second] = ++serial;
     return S_OK;
 }
 
-HRESULT GlShaderStage::SetInt(const std::string& name, const int32_t* values, uint32_t count)
+HRESULT GlShaderStage::SetInt(const std::string& name, const int32_t* v, uint32_t count)
 {
-    if (!values || !Has(name))
+    auto slot = slotOf.find(name);
+    if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
-    auto& c = constants[name];
-    c.ints.assign(values, values + count);
+    StoredConstant& c = values[slot->second];
+    c.ints.assign(v, v + count);
     c.floats.clear();
-    ++serial;
+    valueSerial[slot->second] = ++serial;
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace voxra::platform {
@@ -43,6 +44,26 @@ struct FramebufferCache {
 };
 
 uint64_t NextImageSerial();
+
+// Vertex arrays by the layout and buffers they read (never-reused buffer serials), so a draw
+// whose inputs match an earlier one binds its vertex array instead of re-specifying every
+// attribute. A buffer removes the arrays that read it when it dies.
+struct VertexArrayCache {
+    struct Entry {
+        GLuint vertexArray = 0;
+        uint16_t enabled = 0; // attribute locations read from arrays
+        std::vector<uint64_t> buffers;
+    };
+    std::shared_ptr<GlContext> context;
+    std::unordered_map<std::string, Entry> entries;
+    const Entry* bound = nullptr; // the entry bound now, null when unknown
+    void Evict(uint64_t buffer);
+    void Clear();
+    ~VertexArrayCache() { Clear(); }
+};
+
+// Hands a device complaint to the handler set with SetDeviceMessageHandler.
+void ReportDeviceMessage(const std::string& text);
 
 class GlSurface final : public Surface {
 public:
@@ -113,6 +134,8 @@ public:
 
     std::shared_ptr<GlContext> context;
     GLuint name = 0;
+    uint64_t serial = NextImageSerial();
+    std::weak_ptr<VertexArrayCache> vertexArrays;
     uint32_t fvf;
     std::vector<uint8_t> data;
     bool locked = false;
@@ -172,14 +195,23 @@ struct BuiltinUniforms {
     GLint alphaFunc = -1, alphaRef = -1, fogMode = -1, fogColor = -1, fogParams = -1;
 };
 
+// A stage's constant slots as one program sees them: locations resolved at link time, and the
+// change serial of each value it last uploaded.
+struct StageSlots {
+    std::vector<UniformInfo> info; // location -1: the program dropped that constant
+    std::vector<uint64_t> uploaded;
+    uint64_t seen = 0; // the stage's serial at the last upload
+};
+
 struct ProgramEntry {
     GLuint program = 0;
     UniformTable uniforms;
     BuiltinUniforms builtins;
     GlShaderStage* vertexStage = nullptr;
     GlShaderStage* pixelStage = nullptr;
-    uint64_t vertexSerial = 0; // constants last uploaded
-    uint64_t pixelSerial = 0;
+    StageSlots vertexSlots, pixelSlots;
+    uint64_t transformSerial = 0; // the device's built-in values last uploaded
+    uint64_t stateSerial = 0;
     bool failed = false;
 };
 
@@ -197,9 +229,11 @@ public:
     GlShaderStage(std::shared_ptr<GlContext> ctx, GLenum stage, GLuint shader, UniformTable uniforms,
                   std::weak_ptr<ProgramCache> cache);
     ~GlShaderStage();
-    bool Has(const std::string& name) const { return uniforms.count(name) != 0; }
+    bool Has(const std::string& name) const { return slotOf.count(name) != 0; }
     HRESULT Set(const std::string& name, const float* values, uint32_t count);
     HRESULT SetInt(const std::string& name, const int32_t* values, uint32_t count);
+    // Where the program keeps each of this stage's constants.
+    void ResolveSlots(const UniformTable& programUniforms, StageSlots& slots) const;
 
     std::shared_ptr<GlContext> context;
     GLenum stage;
@@ -207,7 +241,11 @@ public:
     UniformTable uniforms; // what the stage itself declares
     std::weak_ptr<ProgramCache> cache;
     uint64_t id;
-    std::map<std::string, StoredConstant> constants;
+    // One slot per declared constant; a value's serial is 0 until it is first set.
+    std::unordered_map<std::string, uint32_t> slotOf;
+    std::vector<std::string> slotNames;
+    std::vector<StoredConstant> values;
+    std::vector<uint64_t> valueSerial;
     uint64_t serial = 1; // bumped on every change, so programs upload only when it moved
 };
 

@@ -11,8 +11,10 @@ namespace {
 
 const char* kVersion = "#version 330 core\n";
 
-// Uniforms every wrapped or generated vertex stage reads in its epilogue.
+// Uniforms every wrapped or generated vertex stage reads in its epilogue. gl_Position is
+// invariant so that passes drawn with different programs under LESSEQUAL meet at equal depth.
 const char* kVertexCommon = R"(
+invariant gl_Position;
 uniform vec2 vxPixelOffset;      // one pixel in NDC: D3D9 puts pixel centres on integers
 uniform vec4 vxClipPlanes[6];
 uniform int vxRemapDepth;        // 1 when the context cannot clip depth to 0..1 itself
@@ -243,14 +245,12 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
 }
 )";
     } else {
-        o << R"(    vec4 p = vec4(inPosition.xyz, 1.0);
-    gl_Position = p * uWorldViewProj;
-    vec4 world = p * uWorld;
-    vxFinish(false);
-    for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);
-}
-)";
+        o << "    vec4 p = vec4(inPosition.xyz, 1.0);\n    gl_Position = p * uWorldViewProj;\n    vxFinish(false);\n";
+        // Without enabled planes the world position is not needed at all.
+        if (key.clipPlanes)
+            o << "    vec4 world = p * uWorld;\n    for (int i = 0; i < 6; ++i)\n"
+                 "        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);\n";
+        o << "}\n";
     }
     return o.str();
 }
@@ -314,13 +314,11 @@ std::string ProbeVertexShader()
 
 std::string PresentVertexShader()
 {
-    // One triangle covering the target; v runs top to bottom like the back buffer's rows.
+    // One triangle covering the target.
     return std::string(kVersion) + R"(
-out vec2 uv;
 void main()
 {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -329,16 +327,15 @@ void main()
 std::string PresentFragmentShader()
 {
     // The ramp is applied as the display hardware does: the top 8 bits of each 16-bit entry.
+    // Front and back images have the same size and row order, so each pixel reads its own texel.
     return std::string(kVersion) + R"(
-in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D backBuffer;
 uniform sampler2D gammaLut;   // 256 x 1, r/g/b = entry >> 8
 void main()
 {
-    ivec2 size = textureSize(backBuffer, 0);
-    vec4 c = texelFetch(backBuffer, ivec2(uv * vec2(size)), 0);
-    ivec3 i = ivec3(floor(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5));
+    vec3 c = texelFetch(backBuffer, ivec2(gl_FragCoord.xy), 0).rgb;
+    ivec3 i = ivec3(c * 255.0 + 0.5);
     fragColor = vec4(texelFetch(gammaLut, ivec2(i.r, 0), 0).r,
                      texelFetch(gammaLut, ivec2(i.g, 0), 0).g,
                      texelFetch(gammaLut, ivec2(i.b, 0), 0).b, 1.0);

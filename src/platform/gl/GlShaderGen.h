@@ -28,6 +28,7 @@ constexpr int kMaxClipPlanes = 6;
 struct FixedVertexKey {
     bool rhw = false;       // pre-transformed screen-space positions
     bool lighting = false;  // LIGHTING on (the engine's lights are shaders; no fixed lights exist)
+    bool clipPlanes = false; // some user clip plane enabled: distances from the world position
     bool operator==(const FixedVertexKey&) const = default;
 };
 

@@ -41,6 +41,7 @@ HeadlessModes& Headless()
 }
 
 int failingCreations = 0;
+std::function<void(const std::string&)> messageHandler;
 
 bool IsDepthFormat(Format f) { return f == FMT_D16 || f == FMT_D24S8 || f == FMT_D24X8 || f == FMT_D32; }
 
@@ -146,7 +147,7 @@ public:
         GlFormatInfo info;
         if (!LookupFormat(format, info))
             return ERR_NOTAVAILABLE;
-        if ((usage & USAGE_RENDERTARGET) && info.compressed)
+        if (info.compressed && ((usage & USAGE_RENDERTARGET) || !GlContext::S3tcAvailable()))
             return ERR_NOTAVAILABLE;
         (void)resourceType;
         return S_OK;
@@ -214,5 +215,15 @@ void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes, const Displa
 }
 
 void SetFailingDeviceCreations(int count) { failingCreations = count; }
+
+void SetDeviceMessageHandler(std::function<void(const std::string&)> handler) { messageHandler = std::move(handler); }
+
+void ReportDeviceMessage(const std::string& text)
+{
+    if (messageHandler)
+        messageHandler(text);
+    else
+        std::fprintf(stderr, "device: %s\n", text.c_str());
+}
 
 } // namespace voxra::platform
