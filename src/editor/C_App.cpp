@@ -1,6 +1,7 @@
 // The scene editor. So far: the frame and its clear colour, and loading and saving a scene
 // named on the command line; the editing itself comes with the scene editor's own work.
 #include "editor/C_App.h"
+#include "editor/EditorMarkers.h"
 #include "app/ProgramOptions.h"
 #include "render/RenderDevice.h"
 #include "scene/Scene.h"
@@ -36,6 +37,13 @@ void C_App::OnDestroy()
     const ProgramOptions& options = GetProgramOptions();
     if (!options.save.empty() && GetScene().Save(options.save.c_str()) != 0)
         std::fprintf(stderr, "voxra-editor: cannot save the scene to %s\n", options.save.c_str());
+}
+
+void C_App::Shutdown()
+{
+    // The markers' buffers go before the device they were made on.
+    GetEditorMarkers().Release();
+    ICore::Shutdown();
 }
 
 } // namespace voxra

@@ -10,6 +10,7 @@ public:
     void InitApplication() override;
     void Render() override;
     void OnDestroy() override;
+    void Shutdown() override;
 };
 
 } // namespace voxra

@@ -85,12 +85,6 @@ public:
     uint32_t BackBufferHeight() const;
     Format BackBufferFormat() const;
 
-    // --- marker shapes
-    void DrawMarkerSphere(float x, float y, float z, float scale, Color color);
-    void DrawRangeCircle(float x, float y, float z, float radius, int plane, Color nearColor, Color farColor,
-                         bool shadeByDepth);
-    void DrawScreenLine(float x0, float y0, float x1, float y1, Color color);
-
     // --- enumeration results
     int adapterCount = 0;
     int currentAdapter = 0;
@@ -99,6 +93,9 @@ public:
     bool usedDesktopFallback = false; // no listed mode passed the size rules
     platform::PresentParameters presentParams;
     bool presentParity = false;
+    // Counts the devices made, so holders of device objects can tell a new device from the old
+    // one even at the same address.
+    uint64_t deviceSerial = 0;
 
 private:
     void BuildPresentParameters(platform::Window* window, platform::PresentParameters& params);
@@ -109,14 +106,10 @@ private:
     bool TakeListedMode(int w, int h, int bits);
     void SetTransform(uint32_t type, const Matrix& m);
     Matrix GetTransform(uint32_t type) const;
-    void BuildMarkers();
-    void ReleaseMarkers();
     const AdapterRecord* Current() const;
 
     platform::GfxSystem* system = nullptr;
     platform::GfxDevice* device = nullptr;
-    platform::VertexBuffer* sphere = nullptr;
-    platform::VertexBuffer* circle = nullptr;
     int overrideWidth = 0;
     int overrideHeight = 0;
 };
