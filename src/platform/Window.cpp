@@ -130,6 +130,8 @@ DisplayBackend CurrentDisplayBackend() { return S().backend; }
 
 bool HasDisplay() { return S().display->HasScreen(); }
 
+Display& CurrentDisplay() { return *S().display; }
+
 void ShutdownDisplay()
 {
     ResetWindowingForTests();

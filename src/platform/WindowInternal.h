@@ -1,6 +1,7 @@
 // What the platform layer's own pieces share about windows: the window record, the display a
 // window is shown on, and the queue the displays post input to.
 #pragma once
+#include "platform/GfxTypes.h"
 #include "platform/Window.h"
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 struct SDL_Window;
 
 namespace voxra::platform {
+
+class GlDrawable;
 
 class Window {
 public:
@@ -51,7 +54,17 @@ public:
     // can ever arrive within that, so the caller must not wait.
     virtual bool Wait(uint32_t timeoutMs) = 0;
     virtual void ShowCursor(bool visible) = 0;
+    // The display modes of the first monitor and its desktop mode.
+    virtual void ListModes(std::vector<DisplayMode>& modes, DisplayMode& desktop) = 0;
+    // The adapter's driver name as the device reports it.
+    virtual const char* DriverName() const = 0;
+    // Where a GL context draws: the window's own surface, or none (offscreen, surfaceless) for a
+    // null window or a display without a screen. Null, with the reason, when none can be made.
+    virtual std::unique_ptr<GlDrawable> CreateGlDrawable(Window* window, std::string& error) = 0;
 };
+
+// The display InitDisplay chose.
+Display& CurrentDisplay();
 
 std::unique_ptr<Display> MakeSdlDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay();

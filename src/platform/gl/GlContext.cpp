@@ -1,11 +1,8 @@
-// Context creation. Headless runs use EGL's surfaceless platform so that rendering works with
-// no X server and no GPU (Mesa's llvmpipe); windows get their context from SDL.
+// A GL context: its surface comes from the display (a window's, or an offscreen one), and the
+// limits and bindings it records are the same for both.
 #include "platform/gl/GlContext.h"
 #include "platform/WindowInternal.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <SDL.h>
 
 #include <optional>
 
@@ -18,82 +15,15 @@ const GlContext* currentContext = nullptr;
 std::optional<bool> s3tcSupport;
 bool s3tcHidden = false;
 
-#ifndef EGL_PLATFORM_SURFACELESS_MESA
-#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
-#endif
-
-bool CreateEgl(EGLDisplay& display, EGLContext& context, std::string& error)
-{
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    display = getPlatformDisplay ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                                 : EGL_NO_DISPLAY;
-    if (display == EGL_NO_DISPLAY)
-        display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display == EGL_NO_DISPLAY) {
-        error = "no EGL display";
-        return false;
-    }
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
-        error = "eglInitialize failed";
-        return false;
-    }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        error = "EGL has no desktop OpenGL";
-        eglTerminate(display);
-        return false;
-    }
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint configs = 0;
-    eglChooseConfig(display, configAttribs, &config, 1, &configs);
-    const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    context = eglCreateContext(display, configs > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
-    if (context == EGL_NO_CONTEXT) {
-        error = "eglCreateContext failed";
-        eglTerminate(display);
-        return false;
-    }
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        error = "surfaceless eglMakeCurrent failed";
-        eglDestroyContext(display, context);
-        eglTerminate(display);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::shared_ptr<GlContext> GlContext::Create(Window* window, std::string& error)
 {
     std::shared_ptr<GlContext> ctx(new GlContext());
-    SDL_Window* sdl = window ? GetSdlWindow(window) : nullptr;
-    if (sdl) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GLContext c = SDL_GL_CreateContext(sdl);
-        if (!c) {
-            error = SDL_GetError();
-            return nullptr;
-        }
-        ctx->window = window;
-        ctx->sdlContext = c;
-        SDL_GL_MakeCurrent(sdl, c);
-        // The original presentation interval "default" waits for the vertical blank.
-        SDL_GL_SetSwapInterval(1);
-    } else {
-        EGLDisplay display;
-        EGLContext context;
-        if (!CreateEgl(display, context, error))
-            return nullptr;
-        ctx->eglDisplay = display;
-        ctx->eglContext = context;
-    }
+    ctx->surface = CurrentDisplay().CreateGlDrawable(window, error);
+    if (!ctx->surface)
+        return nullptr;
+    ctx->window = ctx->surface->ShowsWindow() ? window : nullptr;
     currentContext = ctx.get();
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is not available";
@@ -121,8 +51,12 @@ bool GlContext::S3tcAvailable()
         return false;
     if (!s3tcSupport) {
         std::string error;
-        if (!Create(nullptr, error))
-            s3tcSupport = false; // no context at all: nothing takes compressed textures
+        // A context of its own, offscreen, whatever display runs.
+        std::unique_ptr<GlDrawable> probe = MakeEglDrawable(error);
+        // No context at all: nothing takes compressed textures.
+        s3tcSupport = probe && epoxy_gl_version() >= 33 && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+        // The probe was current; whichever context draws next must bind itself again.
+        currentContext = nullptr;
     }
     return *s3tcSupport;
 }
@@ -161,14 +95,7 @@ GlContext::~GlContext()
 {
     if (currentContext == this)
         currentContext = nullptr;
-    if (sdlContext) {
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext));
-    } else if (eglDisplay) {
-        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(eglDisplay, eglContext);
-        // The display stays initialised: EGL displays are per process and a later context may
-        // want it again.
-    }
+    surface.reset();
 }
 
 void GlContext::MakeCurrent()
@@ -176,28 +103,13 @@ void GlContext::MakeCurrent()
     if (currentContext == this)
         return;
     currentContext = this;
-    if (sdlContext) {
-        if (SDL_Window* sdl = GetSdlWindow(window))
-            SDL_GL_MakeCurrent(sdl, static_cast<SDL_GLContext>(sdlContext));
-    } else if (eglDisplay) {
-        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext);
-    }
+    surface->MakeCurrent();
 }
 
 void SetS3tcHidden(bool hidden) { s3tcHidden = hidden; }
 
-void GlContext::Swap()
-{
-    if (sdlContext)
-        if (SDL_Window* sdl = GetSdlWindow(window))
-            SDL_GL_SwapWindow(sdl);
-}
+void GlContext::Swap() { surface->Swap(); }
 
-void GlContext::DrawableSize(int& width, int& height) const
-{
-    width = height = 0;
-    if (SDL_Window* sdl = window ? GetSdlWindow(window) : nullptr)
-        SDL_GL_GetDrawableSize(sdl, &width, &height);
-}
+void GlContext::DrawableSize(int& width, int& height) const { surface->DrawableSize(width, height); }
 
 } // namespace voxra::platform

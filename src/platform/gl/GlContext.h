@@ -9,6 +9,23 @@ namespace voxra::platform {
 
 class Window;
 
+// What differs between a context on a window and one drawing offscreen: how it is made
+// current, shown and measured. The SDL display makes window surfaces; offscreen surfaces are
+// EGL's surfaceless ones on Mesa.
+class GlDrawable {
+public:
+    virtual ~GlDrawable() = default;
+    virtual void MakeCurrent() = 0;
+    // Shows the default framebuffer (nothing to show offscreen).
+    virtual void Swap() = 0;
+    // Size of the window's drawable in pixels; 0 x 0 offscreen.
+    virtual void DrawableSize(int& width, int& height) const = 0;
+    virtual bool ShowsWindow() const = 0;
+};
+
+// An offscreen surface with its own EGL context, current on return.
+std::unique_ptr<GlDrawable> MakeEglDrawable(std::string& error);
+
 class GlContext {
 public:
     // Null (with the reason in `error`) when no context can be made.
@@ -20,7 +37,7 @@ public:
     void MakeCurrent();
     // Shows the default framebuffer of the window (no-op headless).
     void Swap();
-    bool Headless() const { return window == nullptr; }
+    bool Headless() const { return !surface->ShowsWindow(); }
     Window* GetWindow() const { return window; }
     // Size of the window's drawable in pixels.
     void DrawableSize(int& width, int& height) const;
@@ -44,9 +61,7 @@ private:
     void ReadLimits();
 
     Window* window = nullptr;
-    void* sdlContext = nullptr;
-    void* eglDisplay = nullptr;
-    void* eglContext = nullptr;
+    std::unique_ptr<GlDrawable> surface;
     bool clipControl = false;
     bool s3tc = false;
     int maxSamples = 0;

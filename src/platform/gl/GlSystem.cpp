@@ -1,12 +1,10 @@
-// The "Direct3D object" on GL: one adapter, its display modes (SDL's list, or a fixed list
-// when headless), format checks that say what the GL device accepts, and device creation.
+// The "Direct3D object" on GL: one adapter, the display modes its display lists, format checks
+// that say what the GL device accepts, and device creation.
 #include "platform/Gfx.h"
-#include "platform/Window.h"
+#include "platform/WindowInternal.h"
 #include "platform/gl/GlContext.h"
 #include "platform/gl/GlDevice.h"
 #include "platform/gl/GlResources.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,30 +14,6 @@ namespace voxra::platform {
 
 namespace {
 
-struct HeadlessModes {
-    std::vector<DisplayMode> modes;
-    DisplayMode desktop;
-};
-
-// A 1024 x 768 desktop, the modes such a monitor offers, each at two refresh rates.
-HeadlessModes DefaultHeadlessModes()
-{
-    HeadlessModes h;
-    const uint32_t sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}};
-    for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
-        for (auto& s : sizes)
-            for (uint32_t hz : {60u, 75u})
-                h.modes.push_back(DisplayMode{s[0], s[1], hz, f});
-    h.desktop = DisplayMode{1024, 768, 60, FMT_X8R8G8B8};
-    return h;
-}
-
-HeadlessModes& Headless()
-{
-    static HeadlessModes modes = DefaultHeadlessModes();
-    return modes;
-}
-
 int failingCreations = 0;
 std::function<void(const std::string&)> messageHandler;
 
@@ -47,38 +21,7 @@ bool IsDepthFormat(Format f) { return f == FMT_D16 || f == FMT_D24S8 || f == FMT
 
 class GlSystem final : public GfxSystem {
 public:
-    GlSystem()
-    {
-        if (HasDisplay()) {
-            int count = SDL_GetNumDisplayModes(0);
-            for (int i = 0; i < count; ++i) {
-                SDL_DisplayMode m;
-                if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0)
-                    continue;
-                // We render into our own images, so every size is offered in both depths, as
-                // the old drivers did.
-                for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
-                    modes.push_back(DisplayMode{uint32_t(m.w), uint32_t(m.h), uint32_t(m.refresh_rate), f});
-            }
-            SDL_DisplayMode d;
-            if (SDL_GetDesktopDisplayMode(0, &d) == 0)
-                desktop = DisplayMode{uint32_t(d.w), uint32_t(d.h), uint32_t(d.refresh_rate), FMT_X8R8G8B8};
-            else
-                desktop = DisplayMode{1024, 768, 60, FMT_X8R8G8B8};
-            // Full screen is the desktop with our back buffer scaled onto it, so every classic
-            // size that fits the desktop is a real choice, as with a driver's scaled modes.
-            // Monitors that list only wide modes then still offer 4:3 ones.
-            const uint32_t classic[][2] = {{640, 480},  {800, 600},   {1024, 768},  {1152, 864},
-                                           {1280, 960}, {1280, 1024}, {1400, 1050}, {1600, 1200}};
-            for (auto& c : classic)
-                if (c[0] <= desktop.width && c[1] <= desktop.height)
-                    for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
-                        modes.push_back(DisplayMode{c[0], c[1], desktop.refreshRate, f});
-        } else {
-            modes = Headless().modes;
-            desktop = Headless().desktop;
-        }
-    }
+    GlSystem() { CurrentDisplay().ListModes(modes, desktop); }
 
     uint32_t GetAdapterCount() override { return 1; }
 
@@ -87,7 +30,7 @@ public:
         if (adapter != 0)
             return ERR_INVALIDCALL;
         id = AdapterIdentifier{};
-        std::snprintf(id.driver, sizeof id.driver, "%s", HasDisplay() ? "OpenGL (SDL)" : "OpenGL (EGL, headless)");
+        std::snprintf(id.driver, sizeof id.driver, "%s", CurrentDisplay().DriverName());
         std::snprintf(id.description, sizeof id.description, "OpenGL 3.3 core");
         return S_OK;
     }
@@ -203,16 +146,6 @@ private:
 } // namespace
 
 GfxSystem* CreateGfxSystem() { return new GlSystem(); }
-
-void SetHeadlessDisplayModes(const std::vector<DisplayMode>& modes, const DisplayMode& desktop)
-{
-    if (modes.empty()) {
-        Headless() = DefaultHeadlessModes();
-        return;
-    }
-    Headless().modes = modes;
-    Headless().desktop = desktop;
-}
 
 void SetFailingDeviceCreations(int count) { failingCreations = count; }
 

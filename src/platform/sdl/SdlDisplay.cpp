@@ -2,6 +2,7 @@
 // message boxes on screen.
 #include "platform/MessageBox.h"
 #include "platform/WindowInternal.h"
+#include "platform/gl/GlContext.h"
 
 #include <SDL.h>
 
@@ -146,6 +147,50 @@ bool IsScreenlessDriver(const char* driver)
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+class SdlDrawable final : public GlDrawable {
+public:
+    SdlDrawable(Window* window, SDL_GLContext context) : window(window), context(context) {}
+    ~SdlDrawable() override { SDL_GL_DeleteContext(context); }
+    void MakeCurrent() override
+    {
+        if (SDL_Window* sdl = GetSdlWindow(window))
+            SDL_GL_MakeCurrent(sdl, context);
+    }
+    void Swap() override
+    {
+        if (SDL_Window* sdl = GetSdlWindow(window))
+            SDL_GL_SwapWindow(sdl);
+    }
+    void DrawableSize(int& width, int& height) const override
+    {
+        width = height = 0;
+        if (SDL_Window* sdl = GetSdlWindow(window))
+            SDL_GL_GetDrawableSize(sdl, &width, &height);
+    }
+    bool ShowsWindow() const override { return true; }
+
+private:
+    Window* window;
+    SDL_GLContext context;
+};
+
+std::unique_ptr<GlDrawable> MakeSdlDrawable(Window* window, std::string& error)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
+    if (!context) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window->sdl, context);
+    // The original presentation interval "default" waits for the vertical blank.
+    SDL_GL_SetSwapInterval(1);
+    return std::make_unique<SdlDrawable>(window, context);
+}
+
 class SdlDisplay final : public Display {
 public:
     bool Open(std::string& error) override
@@ -256,6 +301,44 @@ public:
     }
 
     void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+    void ListModes(std::vector<DisplayMode>& modes, DisplayMode& desktop) override
+    {
+        modes.clear();
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode m;
+            if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0)
+                continue;
+            // We render into our own images, so every size is offered in both depths, as
+            // the old drivers did.
+            for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
+                modes.push_back(DisplayMode{uint32_t(m.w), uint32_t(m.h), uint32_t(m.refresh_rate), f});
+        }
+        SDL_DisplayMode d;
+        if (SDL_GetDesktopDisplayMode(0, &d) == 0)
+            desktop = DisplayMode{uint32_t(d.w), uint32_t(d.h), uint32_t(d.refresh_rate), FMT_X8R8G8B8};
+        else
+            desktop = DisplayMode{1024, 768, 60, FMT_X8R8G8B8};
+        // Full screen is the desktop with our back buffer scaled onto it, so every classic
+        // size that fits the desktop is a real choice, as with a driver's scaled modes.
+        // Monitors that list only wide modes then still offer 4:3 ones.
+        const uint32_t classic[][2] = {{640, 480},  {800, 600},   {1024, 768},  {1152, 864},
+                                       {1280, 960}, {1280, 1024}, {1400, 1050}, {1600, 1200}};
+        for (auto& c : classic)
+            if (c[0] <= desktop.width && c[1] <= desktop.height)
+                for (Format f : {FMT_X8R8G8B8, FMT_R5G6B5})
+                    modes.push_back(DisplayMode{c[0], c[1], desktop.refreshRate, f});
+    }
+
+    const char* DriverName() const override { return "OpenGL (SDL)"; }
+
+    std::unique_ptr<GlDrawable> CreateGlDrawable(Window* window, std::string& error) override
+    {
+        if (!window || !window->sdl)
+            return MakeEglDrawable(error);
+        return MakeSdlDrawable(window, error);
+    }
 
 private:
     bool open = false;
