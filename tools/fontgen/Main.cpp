@@ -1,11 +1,17 @@
 // voxra-fontgen: renders a TrueType font into the engine's bitmap font: 128 cells of 32 x 32
 // texels (characters 32 to 159, 16 to a row) in a 512 x 256 TGA, white with the coverage in
 // alpha, each glyph centred on its advance; and the width file, one "code=width" line a cell.
+// The two are written together or not at all: the font is useless with a width file that does
+// not belong to it.
 #include <stb/stb_truetype.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,13 +39,16 @@ bool ReadAll(const char* path, std::vector<unsigned char>& out)
     return !out.empty();
 }
 
+const char kUsage[] =
+    "usage: voxra-fontgen FONT.ttf OUT.tga OUT_WIDTHS.ini\n"
+    "\n"
+    "  Renders characters 32 to 159 of the TrueType font into the engine's bitmap font (512 x 256,\n"
+    "  32 x 32 texels a cell) and its width file. Both files are written, or neither.\n";
+
 // Run-length coded true colour (type 10), 32 bits with 8 alpha bits, rows stored top first.
 // The glyph sheet is mostly empty, so runs shrink it to a small fraction.
-bool WriteTga(const char* path, const std::vector<unsigned char>& alpha)
+std::vector<unsigned char> EncodeTga(const std::vector<unsigned char>& alpha)
 {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
     unsigned char header[18] = {};
     header[2] = 10;
     header[12] = kWidth & 0xFF;
@@ -77,16 +86,57 @@ bool WriteTga(const char* path, const std::vector<unsigned char>& alpha)
             x += raw;
         }
     }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return out;
+}
+
+// Writes the bytes to a new file beside `path` and returns its name, or an empty string with
+// the reason in `error`.
+std::string WriteTemporary(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    std::string name = path + ".XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    errno = 0;
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        error = errno ? std::strerror(errno) : "write failed";
+        ::unlink(name.c_str());
+        return {};
+    }
+    return name;
+}
+
+bool IsFolder(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: voxra-fontgen FONT.ttf OUT.tga OUT_WIDTHS.ini\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<unsigned char> ttf;
@@ -134,18 +184,45 @@ int main(int argc, char** argv)
                 alpha[size_t(cellY + py) * kWidth + size_t(cellX + px)] = glyph[size_t(y) * w + x];
             }
     }
-    if (!WriteTga(argv[2], alpha)) {
-        std::fprintf(stderr, "voxra-fontgen: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    std::FILE* f = std::fopen(argv[3], "wb");
-    if (!f) {
-        std::fprintf(stderr, "voxra-fontgen: cannot write %s\n", argv[3]);
-        return 1;
-    }
+    std::string widthText;
     for (int cell = 0; cell < kCells; ++cell)
-        std::fprintf(f, "%i=%i\r\n", kFirstCode + cell, widths[size_t(cell)]);
-    if (std::fclose(f) != 0)
+        widthText += std::to_string(kFirstCode + cell) + "=" + std::to_string(widths[size_t(cell)]) + "\r\n";
+
+    // Both files are complete on disk before either replaces anything; a target that is a
+    // folder would fail its rename, so it is refused first.
+    const char* tgaPath = argv[2];
+    const char* widthPath = argv[3];
+    for (const char* target : {tgaPath, widthPath})
+        if (IsFolder(target)) {
+            std::fprintf(stderr, "voxra-fontgen: %s: is a folder; nothing written\n", target);
+            return 1;
+        }
+    std::string error;
+    std::string tgaTemp = WriteTemporary(tgaPath, EncodeTga(alpha), error);
+    if (tgaTemp.empty()) {
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", tgaPath, error.c_str());
         return 1;
+    }
+    std::string widthTemp =
+        WriteTemporary(widthPath, std::vector<unsigned char>(widthText.begin(), widthText.end()), error);
+    if (widthTemp.empty()) {
+        ::unlink(tgaTemp.c_str());
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", widthPath, error.c_str());
+        return 1;
+    }
+    if (std::rename(tgaTemp.c_str(), tgaPath) != 0) {
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", tgaPath, std::strerror(errno));
+        ::unlink(tgaTemp.c_str());
+        ::unlink(widthTemp.c_str());
+        return 1;
+    }
+    if (std::rename(widthTemp.c_str(), widthPath) != 0) {
+        // With the temporary already made beside the target this is all but impossible; if it
+        // happens, the message says the two files no longer match.
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; %s was written and does not match it\n", widthPath,
+                     std::strerror(errno), tgaPath);
+        ::unlink(widthTemp.c_str());
+        return 1;
+    }
     return 0;
 }
