@@ -121,6 +121,103 @@ std::string WriteTemporary(const std::string& path, const std::vector<unsigned c
     return name;
 }
 
+uint32_t Be(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// stb_truetype follows every offset in the file without a bounds check, so a file that is no
+// TrueType font, or one cut short, would have it read outside the buffer. The table directory
+// and the tables it reads before any glyph (sizes, glyph locations, metrics, character maps)
+// are checked here; the outlines themselves are not. Returns what is wrong, or "".
+std::string CheckFont(const std::vector<unsigned char>& f)
+{
+    const uint64_t size = f.size();
+    auto inside = [&](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
+    if (!inside(0, 12))
+        return "too short for a font";
+    uint64_t base = 0;
+    uint32_t version = Be(&f[0], 4);
+    if (version == 0x74746366) { // "ttcf": the first font of a collection
+        if (!inside(0, 16) || Be(&f[8], 4) == 0)
+            return "damaged font collection";
+        base = Be(&f[12], 4);
+        if (!inside(base, 12))
+            return "damaged font collection";
+        version = Be(&f[base], 4);
+    }
+    if (version != 0x00010000 && version != 0x74727565) // 1.0 or "true": TrueType outlines
+        return "not a TrueType font";
+    uint32_t tableCount = Be(&f[base + 4], 2);
+    if (!inside(base + 12, 16ull * tableCount))
+        return "table directory cut off";
+    struct Table {
+        const char* tag;
+        uint64_t minLength;
+        uint64_t offset = 0, length = 0;
+        bool found = false;
+    } tables[] = {{"cmap", 4}, {"head", 54}, {"hhea", 36}, {"hmtx", 4}, {"loca", 2}, {"glyf", 0}, {"maxp", 6}};
+    for (uint32_t i = 0; i < tableCount; ++i) {
+        const unsigned char* r = &f[base + 12 + 16 * i];
+        uint64_t offset = Be(r + 8, 4), length = Be(r + 12, 4);
+        for (Table& t : tables)
+            if (std::memcmp(r, t.tag, 4) == 0) {
+                if (!inside(offset, length) || length < t.minLength)
+                    return std::string("table ") + t.tag + " cut off";
+                t.offset = offset;
+                t.length = length;
+                t.found = true;
+            }
+    }
+    for (const Table& t : tables)
+        if (!t.found)
+            return std::string("no ") + t.tag + " table";
+    const Table &cmap = tables[0], &head = tables[1], &hhea = tables[2], &hmtx = tables[3], &loca = tables[4],
+                &glyf = tables[5], &maxp = tables[6];
+
+    uint32_t glyphs = Be(&f[maxp.offset + 4], 2);
+    uint32_t locaFormat = Be(&f[head.offset + 50], 2);
+    if (locaFormat > 1)
+        return "damaged head table";
+    uint64_t entry = locaFormat ? 4 : 2;
+    if (loca.length < (uint64_t(glyphs) + 1) * entry)
+        return "loca table cut off";
+    uint64_t previous = 0;
+    for (uint32_t g = 0; g <= glyphs; ++g) {
+        const unsigned char* e = &f[loca.offset + g * entry];
+        uint64_t at = locaFormat ? Be(e, 4) : uint64_t(Be(e, 2)) * 2;
+        if (at < previous || at > glyf.length)
+            return "glyph locations outside the glyf table";
+        previous = at;
+    }
+    uint32_t metrics = Be(&f[hhea.offset + 34], 2);
+    if (metrics == 0 || hmtx.length < 4ull * metrics + (glyphs > metrics ? 2ull * (glyphs - metrics) : 0))
+        return "hmtx table cut off";
+
+    uint32_t maps = Be(&f[cmap.offset + 2], 2);
+    if (cmap.length < 4 + 8ull * maps)
+        return "cmap table cut off";
+    for (uint32_t i = 0; i < maps; ++i) {
+        uint64_t at = Be(&f[cmap.offset + 4 + 8 * i + 4], 4);
+        if (at > cmap.length || cmap.length - at < 8)
+            return "character map outside the cmap table";
+        const unsigned char* m = &f[cmap.offset + at];
+        uint32_t format = Be(m, 2);
+        uint64_t length = format >= 8 ? Be(m + 4, 4) : Be(m + 2, 2);
+        uint64_t need = 0;
+        if (format == 4)
+            need = 16 + 8ull * (Be(m + 6, 2) / 2);
+        else if (format == 12 || format == 13)
+            need = cmap.length - at >= 16 ? 16 + 12ull * Be(m + 12, 4) : 17;
+        if (length > cmap.length - at || need > length)
+            return "character map cut off";
+    }
+    return {};
+}
+
 bool IsFolder(const char* path)
 {
     struct stat st;
@@ -141,12 +238,14 @@ int main(int argc, char** argv)
     }
     std::vector<unsigned char> ttf;
     if (!ReadAll(argv[1], ttf)) {
-        std::fprintf(stderr, "voxra-fontgen: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot read, or empty; nothing written\n", argv[1]);
         return 1;
     }
+    std::string damage = CheckFont(ttf);
     stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        std::fprintf(stderr, "voxra-fontgen: %s is no TrueType font\n", argv[1]);
+    if (!damage.empty() || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        std::fprintf(stderr, "voxra-fontgen: %s: %s; nothing written\n", argv[1],
+                     damage.empty() ? "not a usable TrueType font" : damage.c_str());
         return 1;
     }
     float scale = stbtt_ScaleForPixelHeight(&font, kPixelHeight);
