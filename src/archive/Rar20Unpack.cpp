@@ -33,8 +33,9 @@ struct BitReader {
 
     BitReader(const uint8_t* d, size_t n) : data(d), size(n) {}
 
-    // Leaves at least 56 valid bits.
-    inline void Refill()
+    // Leaves at least 56 valid bits. True when they all came from inside the data: `pos` then
+    // stays below `size`, so the stream cannot have overrun its end yet.
+    inline bool Refill()
     {
         if (pos + 8 <= size) {
             uint64_t v;
@@ -43,14 +44,15 @@ struct BitReader {
             buf |= v >> count;
             pos += (63 - count) >> 3;
             count |= 56;
-        } else {
-            while (count <= 56) {
-                uint64_t b = pos < size ? data[pos] : 0;
-                buf |= b << (56 - count);
-                ++pos;
-                count += 8;
-            }
+            return true;
         }
+        while (count <= 56) {
+            uint64_t b = pos < size ? data[pos] : 0;
+            buf |= b << (56 - count);
+            ++pos;
+            count += 8;
+        }
+        return false;
     }
     inline uint32_t Peek16() const { return static_cast<uint32_t>(buf >> 48); }
     inline void Skip(unsigned n)
@@ -61,6 +63,14 @@ struct BitReader {
     inline uint32_t Take(unsigned n) // n in 1..16
     {
         uint32_t v = static_cast<uint32_t>(buf >> (64 - n));
+        Skip(n);
+        return v;
+    }
+    // Take() for n in 0..16 without a branch on n: whether a length or distance code has extra
+    // bits is as unpredictable as the code itself.
+    inline uint32_t TakeExtra(unsigned n)
+    {
+        uint32_t v = static_cast<uint32_t>((buf >> 1) >> (63 - n));
         Skip(n);
         return v;
     }
@@ -317,10 +327,13 @@ struct LinearOutput {
         }
         const uint8_t* s = d - dist;
         if (dist >= 16) {
-            // Each 16-byte step reads only bytes already written; the last step may write up
-            // to 15 bytes past the copy, into later output or the block's slack.
+            // Each step reads only bytes already written; the last one may write up to 15 bytes
+            // past the copy, into later output or the block's slack.
             for (size_t i = 0; i < n; i += 16)
                 std::memcpy(d + i, s + i, 16);
+        } else if (dist >= 8) {
+            for (size_t i = 0; i < n; i += 8)
+                std::memcpy(d + i, s + i, 8);
         } else if (dist == 1) {
             std::memset(d, s[0], n);
         } else {
@@ -334,7 +347,7 @@ struct LinearOutput {
 // file. The whole of a copy reaches the window; the file's block gets only its first bytes.
 struct WindowOutput {
     uint8_t* window;
-    uint32_t& wpos;
+    uint32_t wpos;
     uint8_t* dst; // may be null
     size_t size;
     size_t produced = 0;
@@ -368,14 +381,66 @@ inline void CopyString(StreamState& s, Output& out, uint32_t len, uint32_t dist)
     out.Copy(len, dist);
 }
 
+enum class LzStop { Done, NewTable, Overrun };
+
+// LZ symbols until the output is full, a table block follows or the data is overrun. The reader
+// and the output are worked on as local copies: every byte stored into the output could alias
+// their fields otherwise, and the compiler would keep the bit buffer in memory, reloading it
+// for every symbol.
+template <class Output>
+LzStop DecodeLz(StreamState& s, BitReader& reader, Output& output, uint64_t bitLimit)
+{
+    BitReader br = reader;
+    Output out = output;
+    // Consumed() never exceeds pos * 8, so the exact count is needed only past this byte, and
+    // only once the refill reaches the end of the data.
+    const size_t limitPos = static_cast<size_t>(bitLimit / 8);
+    LzStop stop = LzStop::Done;
+    while (!out.Done()) {
+        if (!br.Refill() && br.pos > limitPos && br.Consumed() > bitLimit) {
+            stop = LzStop::Overrun;
+            break;
+        }
+        uint32_t sym = DecodeNumber(s.lit, br);
+        if (sym < 256) {
+            out.Literal(static_cast<uint8_t>(sym));
+        } else if (sym >= 270) {
+            uint32_t n = sym - 270;
+            uint32_t len = kLDecode[n] + 3u + br.TakeExtra(kLBits[n]);
+            uint32_t d = DecodeNumber(s.dist, br);
+            uint32_t dist = kDDecode[d] + 1 + br.TakeExtra(kDBits[d]);
+            len += (dist >= 0x2000) + (dist >= 0x40000);
+            CopyString(s, out, len, dist);
+        } else if (sym == 269) {
+            stop = LzStop::NewTable;
+            break;
+        } else if (sym == 256) {
+            CopyString(s, out, s.lastLength, s.lastDist);
+        } else if (sym < 261) {
+            uint32_t dist = s.oldDist[(s.oldDistPtr - (sym - 256)) & 3];
+            uint32_t n = DecodeNumber(s.rep, br);
+            uint32_t len = kLDecode[n] + 2u + br.TakeExtra(kLBits[n]);
+            len += (dist >= 0x101) + (dist >= 0x2000) + (dist >= 0x40000);
+            CopyString(s, out, len, dist);
+        } else {
+            uint32_t n = sym - 261;
+            uint32_t dist = kSDDecode[n] + 1u + br.Take(kSDBits[n]);
+            CopyString(s, out, 2, dist);
+        }
+    }
+    reader = br;
+    output = out;
+    return stop;
+}
+
 template <class Output>
 bool DecodeStream(StreamState& s, BitReader& br, Output& out, uint64_t bitLimit)
 {
     while (!out.Done()) {
-        br.Refill();
-        if (br.Consumed() > bitLimit)
-            return false;
         if (s.audioMode) {
+            br.Refill();
+            if (br.Consumed() > bitLimit)
+                return false;
             uint32_t sym = DecodeNumber(s.audio[s.curChannel], br);
             if (sym == 256) {
                 if (!ReadTables(s, br))
@@ -387,48 +452,15 @@ bool DecodeStream(StreamState& s, BitReader& br, Output& out, uint64_t bitLimit)
                 s.curChannel = 0;
             continue;
         }
-        uint32_t sym = DecodeNumber(s.lit, br);
-        if (sym < 256) {
-            out.Literal(static_cast<uint8_t>(sym));
-        } else if (sym >= 270) {
-            uint32_t n = sym - 270;
-            uint32_t len = kLDecode[n] + 3u;
-            if (kLBits[n])
-                len += br.Take(kLBits[n]);
-            uint32_t d = DecodeNumber(s.dist, br);
-            uint32_t dist = kDDecode[d] + 1;
-            if (kDBits[d])
-                dist += br.Take(kDBits[d]);
-            if (dist >= 0x2000) {
-                ++len;
-                if (dist >= 0x40000)
-                    ++len;
-            }
-            CopyString(s, out, len, dist);
-        } else if (sym == 269) {
+        switch (DecodeLz(s, br, out, bitLimit)) {
+        case LzStop::Done:
+            return true;
+        case LzStop::Overrun:
+            return false;
+        case LzStop::NewTable:
             if (!ReadTables(s, br))
                 return false;
-        } else if (sym == 256) {
-            CopyString(s, out, s.lastLength, s.lastDist);
-        } else if (sym < 261) {
-            uint32_t dist = s.oldDist[(s.oldDistPtr - (sym - 256)) & 3];
-            uint32_t n = DecodeNumber(s.rep, br);
-            uint32_t len = kLDecode[n] + 2u;
-            if (kLBits[n])
-                len += br.Take(kLBits[n]);
-            if (dist >= 0x101) {
-                ++len;
-                if (dist >= 0x2000) {
-                    ++len;
-                    if (dist >= 0x40000)
-                        ++len;
-                }
-            }
-            CopyString(s, out, len, dist);
-        } else {
-            uint32_t n = sym - 261;
-            uint32_t dist = kSDDecode[n] + 1u + br.Take(kSDBits[n]);
-            CopyString(s, out, 2, dist);
+            break;
         }
     }
     return true;
@@ -486,7 +518,9 @@ bool SolidUnpacker::Unpack(const uint8_t* packed, size_t packSize, uint32_t unpS
     if (!continuesSolid && !ReadTables(s, br))
         return false;
     WindowOutput out{impl->window, impl->wpos, dest, unpSize};
-    return DecodeStream(s, br, out, BitLimit(packSize));
+    bool ok = DecodeStream(s, br, out, BitLimit(packSize));
+    impl->wpos = out.wpos;
+    return ok;
 }
 
 } // namespace voxra::rar20

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace voxra;
@@ -108,6 +109,79 @@ std::vector<uint8_t> SampleText(size_t n)
     return Text(s);
 }
 
+ArchiveWalkStatus Walk(const std::vector<uint8_t>& archive, int* listed = nullptr)
+{
+    MediaArchive a{archive.data(), static_cast<uint32_t>(archive.size())};
+    ArchiveEntryInfo* list = nullptr;
+    ArchiveWalkStatus status;
+    int n = ListArchivedFiles(a, &list, &status);
+    FreeArchiveList(list);
+    if (listed)
+        *listed = n;
+    return status;
+}
+
+// The one-walk reader against a lookup of each name, reading every entry and then every
+// other one (the entries passed over must still feed a solid stream). Entries whose name an
+// earlier entry answers are passed over: their lookup finds the earlier one.
+void ExpectReaderAgreesWithLookups(const std::vector<uint8_t>& archive)
+{
+    MediaArchive a{archive.data(), static_cast<uint32_t>(archive.size())};
+    std::vector<std::string> names;
+    std::vector<ArchiveEntryInfo> entries = List(archive, names);
+    std::vector<Lookup> lookups;
+    std::set<std::string> keys;
+    std::vector<bool> first;
+    for (const std::string& n : names) {
+        first.push_back(keys.insert(ArchiveNameKey(n.c_str())).second);
+        lookups.push_back(first.back() ? Get(archive, n) : Lookup{});
+    }
+    for (size_t step : {1u, 2u}) {
+        ArchiveFileReader reader(a);
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i] + " step " + std::to_string(step));
+            ASSERT_TRUE(reader.Next());
+            EXPECT_EQ(reader.Entry().unpSize, entries[i].unpSize);
+            EXPECT_EQ(reader.Entry().fileCrc, entries[i].fileCrc);
+            if (!first[i] || (step == 2 && i % 2 == 0))
+                continue;
+            uint8_t* data = reinterpret_cast<uint8_t*>(1);
+            uint32_t size = 7;
+            int r = reader.Read(&data, &size);
+            EXPECT_EQ(r, lookups[i].result);
+            EXPECT_EQ(data == nullptr, lookups[i].nullData);
+            if (data) {
+                EXPECT_EQ(std::vector<uint8_t>(data, data + size), lookups[i].bytes);
+                std::free(data);
+            }
+        }
+        EXPECT_FALSE(reader.Next());
+        EXPECT_FALSE(reader.Next());
+    }
+}
+
+// Puts the CRC of the header at `start` (HEAD_SIZE bytes) back after an edit.
+void Reseal(std::vector<uint8_t>& bytes, size_t start)
+{
+    size_t headSize = bytes[start + 5] | bytes[start + 6] << 8;
+    uint32_t crc = Crc32(bytes.data() + start + 2, headSize - 2);
+    bytes[start] = static_cast<uint8_t>(crc);
+    bytes[start + 1] = static_cast<uint8_t>(crc >> 8);
+}
+
+// A block that is neither a file nor the main header, with `data` after its 7 + 4 bytes.
+void AddBlock(RawArchive& raw, uint8_t type, const std::vector<uint8_t>& data)
+{
+    size_t start = raw.bytes.size();
+    raw.Put(0, 2);
+    raw.bytes.push_back(type);
+    raw.Put(0x8000, 2);
+    raw.Put(11, 2);
+    raw.Put(data.size(), 4);
+    raw.Seal(start);
+    raw.bytes.insert(raw.bytes.end(), data.begin(), data.end());
+}
+
 } // namespace
 
 TEST(ArchiveReader, EveryExpectedRowHolds)
@@ -155,6 +229,18 @@ TEST(ArchiveReader, EveryExpectedRowHolds)
             EXPECT_EQ(r.result, 0);
             EXPECT_TRUE(r.nullData);
         }
+    }
+    // Each walk ends where the data does, but in the archive cut inside a file; the sub-block
+    // of one ends the walk by design and nothing readable follows it.
+    for (const auto& [file, archive] : archives) {
+        SCOPED_TRACE(file);
+        ArchiveWalkStatus status = Walk(archive);
+        bool cut = file.find("truncated") != std::string::npos;
+        EXPECT_EQ(status.Whole(), !cut);
+        EXPECT_EQ(status.end, cut ? ArchiveWalkEnd::CutData
+                              : file.find("subblock") != std::string::npos ? ArchiveWalkEnd::SubBlock
+                                                                             : ArchiveWalkEnd::Complete);
+        ExpectReaderAgreesWithLookups(archive);
     }
 }
 
@@ -274,6 +360,7 @@ TEST(ArchiveReader, DamageFailsOnlyItsOwnEntry)
         EXPECT_EQ(Get(raw.bytes, "first.txt").bytes, stored);
         EXPECT_EQ(Get(raw.bytes, "packed.txt").bytes, good);
         EXPECT_EQ(Get(raw.bytes, "last.txt").result, c.laterEntriesReachable ? 1 : 0);
+        ExpectReaderAgreesWithLookups(raw.bytes);
     }
 }
 
@@ -303,8 +390,112 @@ TEST(ArchiveReader, TruncationAtEveryLengthIsSafe)
                 EXPECT_EQ(r.bytes, entries[i].bytes) << "cut " << cut;
             }
         }
-        std::vector<std::string> n;
-        List(t, n);
+
+        // The listing says where the cut fell: the entries before it are listed, a file header
+        // with its 32 fixed bytes present is listed as the entry cut off.
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        int listed = 0;
+        ArchiveWalkStatus s = Walk(t, &listed);
+        ArchiveWalkEnd end = ArchiveWalkEnd::Complete;
+        int expectListed = 0;
+        bool lastCut = false;
+        size_t start = 20; // marker and main header
+        if (cut < 7) {
+            end = ArchiveWalkEnd::NoMarker;
+        } else if (cut < 20) {
+            end = ArchiveWalkEnd::BadMainHeader;
+        } else {
+            for (size_t i = 0; i < entries.size() && cut > start; start = ends[i++]) {
+                size_t headerEnd = start + (archive[start + 5] | archive[start + 6] << 8);
+                expectListed = static_cast<int>(i) + (cut - start >= 32 ? 1 : 0);
+                lastCut = cut < ends[i] && cut - start >= 32;
+                end = cut < headerEnd ? ArchiveWalkEnd::CutHeader
+                                      : cut < ends[i] ? ArchiveWalkEnd::CutData : ArchiveWalkEnd::Complete;
+                if (cut <= ends[i])
+                    break;
+            }
+        }
+        EXPECT_EQ(s.end, end);
+        EXPECT_EQ(s.Whole(), cut == archive.size() || cut == 20 || std::count(ends.begin(), ends.end(), cut));
+        EXPECT_EQ(s.lastCut, lastCut);
+        EXPECT_EQ(s.unreached, 0);
+        if (!s.NotAnArchive()) {
+            EXPECT_EQ(listed, expectListed);
+            EXPECT_EQ(s.offset, end == ArchiveWalkEnd::Complete ? cut : start);
+        }
+        ExpectReaderAgreesWithLookups(t);
+    }
+}
+
+// Damage in the middle of the chain: the walk stops, and the file headers lying after the
+// stop are counted as lost.
+TEST(ArchiveReader, ListingCountsTheEntriesAWalkCannotReach)
+{
+    std::vector<uint8_t> content = Text("some content");
+    auto entries = [&](RawArchive& raw, const char* prefix, int n) {
+        for (int i = 0; i < n; ++i)
+            raw.AddStored(std::string(prefix) + std::to_string(i), content);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(RawArchive&)> make;
+        ArchiveWalkEnd end;
+        int listed;
+        int unreached;
+        bool whole;
+    } cases[] = {
+        {"two entries", [&](RawArchive& r) { entries(r, "a", 2); }, ArchiveWalkEnd::Complete, 2, 0, true},
+        {"no entries", [&](RawArchive&) {}, ArchiveWalkEnd::Complete, 0, 0, true},
+        {"end-of-archive block",
+         [&](RawArchive& r) {
+             entries(r, "a", 2);
+             r.bytes.insert(r.bytes.end(), {0x3D, 0x7B, 0x7B, 0x00, 0x40, 0x07, 0x00});
+         },
+         ArchiveWalkEnd::Complete, 2, 0, true},
+        {"block header of 3 bytes",
+         [&](RawArchive& r) {
+             entries(r, "a", 2);
+             r.bytes.insert(r.bytes.end(), {0, 0, 0x74, 0, 0x80, 3, 0});
+             entries(r, "b", 3);
+         },
+         ArchiveWalkEnd::BadHeader, 2, 3, false},
+        {"sub-block before entries",
+         [&](RawArchive& r) {
+             entries(r, "a", 1);
+             AddBlock(r, 0x77, Text("owner"));
+             entries(r, "b", 2);
+         },
+         ArchiveWalkEnd::SubBlock, 1, 2, false},
+        {"sub-block and recovery data at the end",
+         [&](RawArchive& r) {
+             entries(r, "a", 2);
+             AddBlock(r, 0x77, Text("owner"));
+             AddBlock(r, 0x78, std::vector<uint8_t>(600, 0x74));
+         },
+         ArchiveWalkEnd::SubBlock, 2, 0, true},
+        {"PACK_SIZE past the end",
+         [&](RawArchive& r) {
+             entries(r, "a", 1);
+             size_t header = r.bytes.size();
+             entries(r, "b", 1);
+             r.bytes[header + 10] = 0x40;
+             Reseal(r.bytes, header);
+             entries(r, "c", 4);
+         },
+         ArchiveWalkEnd::CutData, 2, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawArchive raw;
+        c.make(raw);
+        int listed = 0;
+        ArchiveWalkStatus s = Walk(raw.bytes, &listed);
+        EXPECT_EQ(s.end, c.end);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(s.unreached, c.unreached);
+        EXPECT_EQ(s.Whole(), c.whole);
+        EXPECT_FALSE(s.NotAnArchive());
+        ExpectReaderAgreesWithLookups(raw.bytes);
     }
 }
 
@@ -326,6 +517,8 @@ TEST(ArchiveReader, EverySingleByteChangeIsSafe)
                     EXPECT_EQ(r.bytes, e.bytes) << "byte " << i;
                 }
             }
+            if (flip == 0x80)
+                ExpectReaderAgreesWithLookups(t);
         }
     }
 }
@@ -427,6 +620,21 @@ TEST(ArchiveReader, SolidContinuationKeepsTheWindowAndTables)
     raw.AddFile("two.txt", second.Done(), 5, Crc32(twoBytes.data(), twoBytes.size()), 0x33, 0x8090);
     EXPECT_EQ(Get(raw.bytes, "one.txt").bytes, oneBytes);
     EXPECT_EQ(Get(raw.bytes, "two.txt").bytes, twoBytes);
+    ExpectReaderAgreesWithLookups(raw.bytes);
+    {
+        // An encrypted file between them is still decoded into the stream by every later
+        // lookup; an unsupported version there fails every later lookup.
+        for (uint8_t version : {uint8_t(20), uint8_t(29)}) {
+            RawArchive mixed(0x08);
+            mixed.AddFile("one.txt", first.Done(), 26, Crc32(oneBytes.data(), oneBytes.size()), 0x33);
+            mixed.AddFile("locked", second.Done(), 5, 0, 0x33, 0x8094, version);
+            mixed.AddFile("two.txt", second.Done(), 5, 0, 0x33, 0x8090);
+            mixed.AddStored("plain.txt", Text("plain"));
+            EXPECT_EQ(Get(mixed.bytes, "locked").result, 0);
+            EXPECT_EQ(Get(mixed.bytes, "plain.txt").result, version == 20 ? 1 : 0);
+            ExpectReaderAgreesWithLookups(mixed.bytes);
+        }
+    }
 
     // Without the solid flag the second file starts from an empty state and fails its CRC.
     raw.bytes[7 + 3] = 0;
@@ -443,7 +651,22 @@ TEST(ArchiveReader, NotAnArchive)
         EXPECT_EQ(Get(a, "x").result, 0);
         std::vector<std::string> names;
         EXPECT_TRUE(List(a, names).empty());
+        EXPECT_TRUE(Walk(a).NotAnArchive());
     }
+    // Text is walked from offset 7 as lookups do, but it is no archive; nor is an archive whose
+    // main header fails its CRC or is of another type.
+    EXPECT_EQ(Walk(Text("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin\n")).end,
+              ArchiveWalkEnd::NoMarker);
+    RawArchive raw;
+    raw.AddStored("a.txt", Text("a"));
+    EXPECT_EQ(Walk(raw.bytes).end, ArchiveWalkEnd::Complete);
+    std::vector<uint8_t> badCrc = raw.bytes;
+    badCrc[7] ^= 1;
+    EXPECT_EQ(Walk(badCrc).end, ArchiveWalkEnd::BadMainHeader);
+    std::vector<uint8_t> wrongType = raw.bytes;
+    wrongType[9] = 0x74;
+    Reseal(wrongType, 7);
+    EXPECT_EQ(Walk(wrongType).end, ArchiveWalkEnd::BadMainHeader);
     MediaArchive none;
     uint8_t* data = nullptr;
     uint32_t size = 0;

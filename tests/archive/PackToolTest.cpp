@@ -6,6 +6,7 @@
 
 #include "archive/RarWriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -210,4 +211,97 @@ TEST(PackTool, UsageAndErrors)
         }
     }
     EXPECT_FALSE(fs::exists(tmp / "o"));
+}
+
+// Files that are no archive, and archives cut short or broken in the middle: list and extract
+// exit 1 with a line naming the file and what was lost. The entries before the damage are still
+// listed and written; nothing at all is written for a file that is no archive.
+TEST(PackTool, BadArchivesAreErrors)
+{
+    TempDir tmp("pack-bad");
+    archtest::RawArchive good;
+    // Headers at 20, 64 and 2106; the second entry's data starts at 106.
+    good.AddStored("first.txt", Text("one"));
+    good.AddStored("second.txt", Text(std::string(2000, 's')));
+    good.AddStored("third.txt", Text("three"));
+    auto cut = [&](size_t n) {
+        return std::vector<uint8_t>(good.bytes.begin(), good.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    std::vector<uint8_t> random(4096);
+    uint32_t x = 1;
+    for (uint8_t& b : random)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<uint8_t> broken = cut(64);
+    broken.insert(broken.end(), {0, 0, 0x74, 0, 0x80, 3, 0});
+    broken.insert(broken.end(), good.bytes.begin() + 64, good.bytes.end());
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+        std::vector<std::string> written; // by extract; empty: not even the folder
+    } cases[] = {
+        {"empty file", {}, "empty file, not an archive", {}},
+        {"random bytes", random, "not an archive (no RAR marker at the start)", {}},
+        {"text file", Text("root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"),
+         "not an archive (no RAR marker at the start)", {}},
+        {"marker only", cut(7), "damaged archive: its main header", {}},
+        {"cut inside a header", cut(64 + 20),
+         "the archive ends inside the header of a block at offset 64 after 1 entry, so any entries after it are lost",
+         {"first.txt"}},
+        {"cut inside file data", cut(106 + 500),
+         "the archive ends inside the data of entry 2 (second.txt) at offset 64, so it and any entries after it are lost",
+         {"first.txt"}},
+        {"damaged block header", broken,
+         "damaged block header at offset 64 after 1 entry: the walk stops there, and the 2 entries found after it are lost",
+         {"first.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path file = tmp / (std::string(c.what) + ".rar"), out = tmp / (std::string(c.what) + " out");
+        archtest::WriteBytes(file, c.bytes);
+        std::string line = "voxra-pack: " + file.string() + ": " + c.message;
+
+        auto list = archtest::Run(Pack() + " list " + Quote(file), tmp.Path());
+        EXPECT_EQ(list.status, 1);
+        EXPECT_EQ(list.err.rfind(line, 0), 0u) << list.err;
+        EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1) << list.err;
+        EXPECT_EQ(list.out.empty(), c.written.empty()) << list.out;
+
+        auto extract = archtest::Run(Pack() + " extract " + Quote(file) + " " + Quote(out), tmp.Path());
+        EXPECT_EQ(extract.status, 1);
+        EXPECT_NE(extract.err.find(line), std::string::npos) << extract.err;
+        EXPECT_EQ(fs::exists(out), !c.written.empty());
+        for (const std::string& name : c.written)
+            EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+        if (c.written.empty())
+            EXPECT_EQ(std::count(extract.err.begin(), extract.err.end(), '\n'), 1) << extract.err;
+    }
+}
+
+// Stored names are bytes from a file: control bytes and broken UTF-8 reach the terminal as
+// \xHH, in the listing and in error lines alike; well-formed UTF-8 is shown as it is.
+TEST(PackTool, NamesAreEscapedWhenPrinted)
+{
+    TempDir tmp("pack-names");
+    archtest::RawArchive raw;
+    raw.AddStored("clear\x1b[2J\nfake line\tx.txt", Text("a"));
+    raw.AddStored("caf\xc3\xa9 \xc2\x9b\xff\x7f.txt", Text("b"));
+    raw.AddStored("..\\\x1b]0;title\x07", Text("c"));
+    archtest::WriteBytes(tmp / "names.rar", raw.bytes);
+
+    auto list = archtest::Run(Pack() + " list " + Quote(tmp / "names.rar"), tmp.Path());
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> lines;
+    std::stringstream ss(list.out);
+    for (std::string l; std::getline(ss, l);)
+        lines.push_back(l.substr(0, l.find('\t')));
+    EXPECT_EQ(lines, (std::vector<std::string>{"clear\\x1B[2J\\x0Afake line\\x09x.txt", "caf\xc3\xa9 \\xC2\\x9B\\xFF\\x7F.txt",
+                                               "..\\\\x1B]0;title\\x07"}));
+
+    auto extract = archtest::Run(Pack() + " extract " + Quote(tmp / "names.rar") + " " + Quote(tmp / "out"), tmp.Path());
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_EQ(extract.err, "error: ..\\\\x1B]0;title\\x07: unsafe name, not extracted\n");
+    for (const std::string& s : {list.out, extract.err})
+        EXPECT_EQ(s.find_first_of("\x1b\x07\x7f\x9b\xff"), std::string::npos) << s;
 }

@@ -1,68 +1,182 @@
 // voxra-emd: writes a simple EMD shape: a quad, a box or a sphere, with one textured material.
+// Arguments are checked before anything is built, and the mesh is read back as the engine
+// would read it before it is written, so the tool never leaves a file the engine refuses.
 #include "render/EmdWriter.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+using namespace voxra;
+
+// Sizes are in scene units; anything beyond this is a typing slip, not a marker.
+constexpr float kMaxSize = 1000000.0f;
+constexpr long kMinBands = 2, kMinSectors = 3, kMaxSegments = 1024;
 
 const char kUsage[] =
     "usage: voxra-emd SHAPE OUT.emd [--texture NAME] [--size X Y Z] [--segments BANDS SECTORS]\n"
     "\n"
-    "  SHAPE is quad (X by Y), box (X by Y by Z) or sphere (radius X). Sizes default to 1.\n"
-    "  The texture name is stored as given and looked up in \"Data\\Textures\\\".\n";
+    "  SHAPE is quad (X by Y), box (X by Y by Z) or sphere (radius X). Sizes default to 1 and\n"
+    "  lie above 0 and at most 1000000. A sphere has 2 to 1024 latitude bands and 3 to 1024\n"
+    "  longitude sectors (default 9 and 10), and at most 65536 vertices: (BANDS + 1) times\n"
+    "  (SECTORS + 1). The texture name (at most 127 bytes) is stored as given and looked up in\n"
+    "  \"Data\\Textures\\\".\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written, 2 bad arguments.\n";
 
-bool ParseFloat(const char* text, float& out)
+int UsageError(const std::string& message)
 {
+    std::fprintf(stderr, "voxra-emd: %s\n", message.c_str());
+    std::fputs("Run voxra-emd --help for the options.\n", stderr);
+    return 2;
+}
+
+// The whole text must be the number: no blanks, no trailing characters, no hexadecimal.
+bool ParseSize(const char* text, float& out)
+{
+    if (!*text || std::strpbrk(text, " \t\n\r\f\vxXpP"))
+        return false;
     char* end = nullptr;
-    out = std::strtof(text, &end);
-    return end != text && *end == '\0';
+    errno = 0;
+    float v = std::strtof(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseCount(const char* text, long& out)
+{
+    if (!*text || (*text != '-' && (*text < '0' || *text > '9')))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE)
+        return false;
+    out = v;
+    return true;
+}
+
+// The bytes go to a new file beside `path`, which replaces `path` only once it is complete.
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::string name = path + ".XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    errno = 0;
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = errno ? std::strerror(errno) : "write failed";
+        ::unlink(name.c_str());
+    }
+    return ok;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace voxra;
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     std::string shape = argv[1], out = argv[2], texture;
+    if (shape != "quad" && shape != "box" && shape != "sphere")
+        return UsageError("unknown shape \"" + shape + "\" (quad, box or sphere)");
     float size[3] = {1.0f, 1.0f, 1.0f};
-    int bands = 9, sectors = 10;
+    long bands = 9, sectors = 10;
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--texture") == 0 && i + 1 < argc) {
+        std::string option = argv[i];
+        if (option == "--texture" && i + 1 < argc) {
             texture = argv[++i];
-        } else if (std::strcmp(argv[i], "--size") == 0 && i + 3 < argc) {
-            for (float& s : size)
-                if (!ParseFloat(argv[++i], s)) {
-                    std::fputs(kUsage, stderr);
-                    return 2;
-                }
-        } else if (std::strcmp(argv[i], "--segments") == 0 && i + 2 < argc) {
-            bands = std::atoi(argv[++i]);
-            sectors = std::atoi(argv[++i]);
+            // The material keeps 127 bytes of it; a longer name would be cut without a word.
+            if (texture.size() >= sizeof(EmdMaterial::texture))
+                return UsageError("--texture: the name is longer than 127 bytes");
+        } else if (option == "--size" && i + 3 < argc) {
+            for (float& s : size) {
+                const char* text = argv[++i];
+                if (!ParseSize(text, s))
+                    return UsageError(std::string("--size: \"") + text + "\" is not a number");
+                if (!(s > 0.0f && s <= kMaxSize))
+                    return UsageError(std::string("--size: ") + text + " is out of range (above 0, at most 1000000)");
+            }
+        } else if (option == "--segments" && i + 2 < argc) {
+            if (shape != "sphere")
+                return UsageError("--segments applies to a sphere only");
+            const char* bandsText = argv[++i];
+            const char* sectorsText = argv[++i];
+            if (!ParseCount(bandsText, bands) || !ParseCount(sectorsText, sectors))
+                return UsageError(std::string("--segments: \"") + bandsText + "\" \"" + sectorsText +
+                                  "\" are not two whole numbers");
+            if (bands < kMinBands || bands > kMaxSegments || sectors < kMinSectors || sectors > kMaxSegments)
+                return UsageError("--segments: " + std::to_string(bands) + " " + std::to_string(sectors) +
+                                  " is out of range (2 to 1024 bands, 3 to 1024 sectors)");
+        } else if (option == "--texture" || option == "--size" || option == "--segments") {
+            return UsageError(option + ": missing values");
         } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            return UsageError("unknown option \"" + option + "\"");
         }
     }
+    // Every vertex of the sphere is used, each with one normal and one coordinate pair.
+    long vertices = (bands + 1) * (sectors + 1);
+    if (shape == "sphere" && vertices > long(kMaxRenderVertices))
+        return UsageError("--segments: " + std::to_string(bands) + " by " + std::to_string(sectors) + " makes " +
+                          std::to_string(vertices) + " vertices; a mesh holds at most " +
+                          std::to_string(kMaxRenderVertices));
+
     EmdDocument doc;
     if (shape == "quad")
         doc = MakeQuadEmd(size[0], size[1], texture.c_str());
     else if (shape == "box")
         doc = MakeBoxEmd(size[0], size[1], size[2], texture.c_str());
-    else if (shape == "sphere")
-        doc = MakeSphereEmd(size[0], bands, sectors, texture.c_str());
-    else {
-        std::fputs(kUsage, stderr);
-        return 2;
+    else
+        doc = MakeSphereEmd(size[0], static_cast<int>(bands), static_cast<int>(sectors), texture.c_str());
+
+    // Read back as the engine reads it: a file it would refuse is never written.
+    std::vector<uint8_t> bytes = WriteEmd(doc);
+    EmdFile file;
+    std::string error;
+    bool loads = ParseEmd(bytes.data(), bytes.size(), file, &error);
+    for (size_t i = 0; loads && i < file.objects.size(); ++i) {
+        WeldedObject welded;
+        loads = WeldEmdObject(file.objects[i], welded, &error);
     }
-    if (!WriteEmdFile(out, doc)) {
-        std::fprintf(stderr, "voxra-emd: cannot write %s\n", out.c_str());
+    if (!loads) {
+        std::fprintf(stderr, "voxra-emd: %s: not written: the mesh would not load (%s)\n", out.c_str(), error.c_str());
+        return 1;
+    }
+    if (!WriteReplacing(out, bytes, error)) {
+        std::fprintf(stderr, "voxra-emd: %s: cannot write: %s\n", out.c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -1,11 +1,17 @@
 // voxra-fontgen: renders a TrueType font into the engine's bitmap font: 128 cells of 32 x 32
 // texels (characters 32 to 159, 16 to a row) in a 512 x 256 TGA, white with the coverage in
 // alpha, each glyph centred on its advance; and the width file, one "code=width" line a cell.
+// The two are written together or not at all: the font is useless with a width file that does
+// not belong to it.
 #include <stb/stb_truetype.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,13 +39,16 @@ bool ReadAll(const char* path, std::vector<unsigned char>& out)
     return !out.empty();
 }
 
+const char kUsage[] =
+    "usage: voxra-fontgen FONT.ttf OUT.tga OUT_WIDTHS.ini\n"
+    "\n"
+    "  Renders characters 32 to 159 of the TrueType font into the engine's bitmap font (512 x 256,\n"
+    "  32 x 32 texels a cell) and its width file. Both files are written, or neither.\n";
+
 // Run-length coded true colour (type 10), 32 bits with 8 alpha bits, rows stored top first.
 // The glyph sheet is mostly empty, so runs shrink it to a small fraction.
-bool WriteTga(const char* path, const std::vector<unsigned char>& alpha)
+std::vector<unsigned char> EncodeTga(const std::vector<unsigned char>& alpha)
 {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
     unsigned char header[18] = {};
     header[2] = 10;
     header[12] = kWidth & 0xFF;
@@ -77,26 +86,166 @@ bool WriteTga(const char* path, const std::vector<unsigned char>& alpha)
             x += raw;
         }
     }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return out;
+}
+
+// Writes the bytes to a new file beside `path` and returns its name, or an empty string with
+// the reason in `error`.
+std::string WriteTemporary(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
+{
+    std::string name = path + ".XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    errno = 0;
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        error = errno ? std::strerror(errno) : "write failed";
+        ::unlink(name.c_str());
+        return {};
+    }
+    return name;
+}
+
+uint32_t Be(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// stb_truetype follows every offset in the file without a bounds check, so a file that is no
+// TrueType font, or one cut short, would have it read outside the buffer. The table directory
+// and the tables it reads before any glyph (sizes, glyph locations, metrics, character maps)
+// are checked here; the outlines themselves are not. Returns what is wrong, or "".
+std::string CheckFont(const std::vector<unsigned char>& f)
+{
+    const uint64_t size = f.size();
+    auto inside = [&](uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; };
+    if (!inside(0, 12))
+        return "too short for a font";
+    uint64_t base = 0;
+    uint32_t version = Be(&f[0], 4);
+    if (version == 0x74746366) { // "ttcf": the first font of a collection
+        if (!inside(0, 16) || Be(&f[8], 4) == 0)
+            return "damaged font collection";
+        base = Be(&f[12], 4);
+        if (!inside(base, 12))
+            return "damaged font collection";
+        version = Be(&f[base], 4);
+    }
+    if (version != 0x00010000 && version != 0x74727565) // 1.0 or "true": TrueType outlines
+        return "not a TrueType font";
+    uint32_t tableCount = Be(&f[base + 4], 2);
+    if (!inside(base + 12, 16ull * tableCount))
+        return "table directory cut off";
+    struct Table {
+        const char* tag;
+        uint64_t minLength;
+        uint64_t offset = 0, length = 0;
+        bool found = false;
+    } tables[] = {{"cmap", 4}, {"head", 54}, {"hhea", 36}, {"hmtx", 4}, {"loca", 2}, {"glyf", 0}, {"maxp", 6}};
+    for (uint32_t i = 0; i < tableCount; ++i) {
+        const unsigned char* r = &f[base + 12 + 16 * i];
+        uint64_t offset = Be(r + 8, 4), length = Be(r + 12, 4);
+        for (Table& t : tables)
+            if (std::memcmp(r, t.tag, 4) == 0) {
+                if (!inside(offset, length) || length < t.minLength)
+                    return std::string("table ") + t.tag + " cut off";
+                t.offset = offset;
+                t.length = length;
+                t.found = true;
+            }
+    }
+    for (const Table& t : tables)
+        if (!t.found)
+            return std::string("no ") + t.tag + " table";
+    const Table &cmap = tables[0], &head = tables[1], &hhea = tables[2], &hmtx = tables[3], &loca = tables[4],
+                &glyf = tables[5], &maxp = tables[6];
+
+    uint32_t glyphs = Be(&f[maxp.offset + 4], 2);
+    uint32_t locaFormat = Be(&f[head.offset + 50], 2);
+    if (locaFormat > 1)
+        return "damaged head table";
+    uint64_t entry = locaFormat ? 4 : 2;
+    if (loca.length < (uint64_t(glyphs) + 1) * entry)
+        return "loca table cut off";
+    uint64_t previous = 0;
+    for (uint32_t g = 0; g <= glyphs; ++g) {
+        const unsigned char* e = &f[loca.offset + g * entry];
+        uint64_t at = locaFormat ? Be(e, 4) : uint64_t(Be(e, 2)) * 2;
+        if (at < previous || at > glyf.length)
+            return "glyph locations outside the glyf table";
+        previous = at;
+    }
+    uint32_t metrics = Be(&f[hhea.offset + 34], 2);
+    if (metrics == 0 || hmtx.length < 4ull * metrics + (glyphs > metrics ? 2ull * (glyphs - metrics) : 0))
+        return "hmtx table cut off";
+
+    uint32_t maps = Be(&f[cmap.offset + 2], 2);
+    if (cmap.length < 4 + 8ull * maps)
+        return "cmap table cut off";
+    for (uint32_t i = 0; i < maps; ++i) {
+        uint64_t at = Be(&f[cmap.offset + 4 + 8 * i + 4], 4);
+        if (at > cmap.length || cmap.length - at < 8)
+            return "character map outside the cmap table";
+        const unsigned char* m = &f[cmap.offset + at];
+        uint32_t format = Be(m, 2);
+        uint64_t length = format >= 8 ? Be(m + 4, 4) : Be(m + 2, 2);
+        uint64_t need = 0;
+        if (format == 4)
+            need = 16 + 8ull * (Be(m + 6, 2) / 2);
+        else if (format == 12 || format == 13)
+            need = cmap.length - at >= 16 ? 16 + 12ull * Be(m + 12, 4) : 17;
+        if (length > cmap.length - at || need > length)
+            return "character map cut off";
+    }
+    return {};
+}
+
+bool IsFolder(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: voxra-fontgen FONT.ttf OUT.tga OUT_WIDTHS.ini\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<unsigned char> ttf;
     if (!ReadAll(argv[1], ttf)) {
-        std::fprintf(stderr, "voxra-fontgen: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot read, or empty; nothing written\n", argv[1]);
         return 1;
     }
+    std::string damage = CheckFont(ttf);
     stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        std::fprintf(stderr, "voxra-fontgen: %s is no TrueType font\n", argv[1]);
+    if (!damage.empty() || !stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+        std::fprintf(stderr, "voxra-fontgen: %s: %s; nothing written\n", argv[1],
+                     damage.empty() ? "not a usable TrueType font" : damage.c_str());
         return 1;
     }
     float scale = stbtt_ScaleForPixelHeight(&font, kPixelHeight);
@@ -134,18 +283,45 @@ int main(int argc, char** argv)
                 alpha[size_t(cellY + py) * kWidth + size_t(cellX + px)] = glyph[size_t(y) * w + x];
             }
     }
-    if (!WriteTga(argv[2], alpha)) {
-        std::fprintf(stderr, "voxra-fontgen: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    std::FILE* f = std::fopen(argv[3], "wb");
-    if (!f) {
-        std::fprintf(stderr, "voxra-fontgen: cannot write %s\n", argv[3]);
-        return 1;
-    }
+    std::string widthText;
     for (int cell = 0; cell < kCells; ++cell)
-        std::fprintf(f, "%i=%i\r\n", kFirstCode + cell, widths[size_t(cell)]);
-    if (std::fclose(f) != 0)
+        widthText += std::to_string(kFirstCode + cell) + "=" + std::to_string(widths[size_t(cell)]) + "\r\n";
+
+    // Both files are complete on disk before either replaces anything; a target that is a
+    // folder would fail its rename, so it is refused first.
+    const char* tgaPath = argv[2];
+    const char* widthPath = argv[3];
+    for (const char* target : {tgaPath, widthPath})
+        if (IsFolder(target)) {
+            std::fprintf(stderr, "voxra-fontgen: %s: is a folder; nothing written\n", target);
+            return 1;
+        }
+    std::string error;
+    std::string tgaTemp = WriteTemporary(tgaPath, EncodeTga(alpha), error);
+    if (tgaTemp.empty()) {
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", tgaPath, error.c_str());
         return 1;
+    }
+    std::string widthTemp =
+        WriteTemporary(widthPath, std::vector<unsigned char>(widthText.begin(), widthText.end()), error);
+    if (widthTemp.empty()) {
+        ::unlink(tgaTemp.c_str());
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", widthPath, error.c_str());
+        return 1;
+    }
+    if (std::rename(tgaTemp.c_str(), tgaPath) != 0) {
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", tgaPath, std::strerror(errno));
+        ::unlink(tgaTemp.c_str());
+        ::unlink(widthTemp.c_str());
+        return 1;
+    }
+    if (std::rename(widthTemp.c_str(), widthPath) != 0) {
+        // With the temporary already made beside the target this is all but impossible; if it
+        // happens, the message says the two files no longer match.
+        std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; %s was written and does not match it\n", widthPath,
+                     std::strerror(errno), tgaPath);
+        ::unlink(widthTemp.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // voxra-pack: lists, extracts and creates media archives (RAR 2.0) and moves them in and out
-// of our executables as the "MediaData" resource. Extraction goes through GetArchivedFile,
-// exactly as the screensaver reads its data.
+// of our executables as the "MediaData" resource. Extraction gives each entry exactly what
+// GetArchivedFile gives the screensaver, read in one walk of the archive.
 #include "archive/MediaArchive.h"
 #include "archive/RarWriter.h"
 #include "platform/Resources.h"
@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -26,7 +27,8 @@ const char kUsage[] =
     "usage: voxra-pack COMMAND ...\n"
     "\n"
     "  list ARCHIVE                 one line per entry: name, unpacked and packed size,\n"
-    "                               method, CRC-32 (folders end with \"\\\")\n"
+    "                               method, CRC-32 (folders end with \"\\\"; control bytes\n"
+    "                               in names show as \\xHH)\n"
     "  extract ARCHIVE DIR          write every entry below DIR; damaged entries are named\n"
     "                               on stderr and make the exit status 1\n"
     "  create ARCHIVE DIR [--store] pack the tree of DIR under its own folder name\n"
@@ -35,7 +37,9 @@ const char kUsage[] =
     "                               resource (id 455), replacing any earlier one\n"
     "  dump EXECUTABLE ARCHIVE      write the MediaData resource of EXECUTABLE to ARCHIVE\n"
     "\n"
-    "An ARCHIVE that is read may also be an executable carrying the resource.\n";
+    "An ARCHIVE that is read may also be an executable carrying the resource. A file that is\n"
+    "no archive, or an archive cut short or broken so that entries are lost, is an error\n"
+    "(exit status 1): list and extract still show or write the entries before the damage.\n";
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
@@ -94,18 +98,108 @@ MediaArchive View(const std::vector<uint8_t>& bytes)
     return MediaArchive{bytes.data(), static_cast<uint32_t>(bytes.size())};
 }
 
+// Stored names are bytes from the archive. Control bytes, and bytes a terminal could take for
+// one (C1 controls, broken UTF-8), are shown as \xHH so no name can move the cursor, change
+// the terminal's state or fake a line of output.
+std::string Printable(const char* name)
+{
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(name ? name : "");
+    while (*p) {
+        unsigned c = *p;
+        // The length of the UTF-8 sequence this byte starts (0: it starts none).
+        size_t length = c < 0x80                   ? 1
+                        : (c >= 0xC2 && c <= 0xDF) ? 2
+                        : (c & 0xF0) == 0xE0       ? 3
+                        : (c >= 0xF0 && c <= 0xF4) ? 4
+                                                   : 0;
+        bool ok = length > 0;
+        for (size_t i = 1; ok && i < length; ++i)
+            ok = (p[i] & 0xC0) == 0x80; // stops at the terminating zero too
+        if (length == 1 && (c < 0x20 || c == 0x7F))
+            ok = false;
+        if (length == 2 && c == 0xC2 && p[1] < 0xA0)
+            ok = false;
+        if (ok) {
+            out.append(reinterpret_cast<const char*>(p), length);
+            p += length;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+            ++p;
+        }
+    }
+    return out;
+}
+
+// One line on why the listing is not the whole archive; `listed` entries were read before the
+// walk stopped and `last` is the last of them.
+std::string WalkProblem(const ArchiveWalkStatus& s, int listed, const ArchiveEntryInfo* last, size_t dataSize)
+{
+    auto at = [&](uint64_t offset) { return " at offset " + std::to_string(offset); };
+    std::string entries = std::to_string(listed) + (listed == 1 ? " entry" : " entries");
+    std::string found = std::to_string(s.unreached) + (s.unreached == 1 ? " entry" : " entries") + " found after it";
+    std::string cutEntry;
+    if (s.lastCut && last)
+        cutEntry = "entry " + std::to_string(listed) + " (" + Printable(last->name) + ")";
+    switch (s.end) {
+    case ArchiveWalkEnd::Complete:
+        return {};
+    case ArchiveWalkEnd::NoMarker:
+        if (dataSize == 0)
+            return "empty file, not an archive";
+        return "not an archive (no RAR marker at the start)";
+    case ArchiveWalkEnd::BadMainHeader:
+        return "damaged archive: its main header (the first block) is cut off, of the wrong type or fails its CRC";
+    case ArchiveWalkEnd::CutHeader:
+    case ArchiveWalkEnd::CutData: {
+        std::string part = s.end == ArchiveWalkEnd::CutHeader ? "header" : "data";
+        if (!cutEntry.empty())
+            return "the archive ends inside the " + part + " of " + cutEntry + at(s.offset) + ", so it and " +
+                   (s.unreached ? "the " + found : "any entries after it") + " are lost";
+        return "the archive ends inside the " + part + " of a block" + at(s.offset) + " after " + entries + ", so " +
+               (s.unreached ? "the " + found : "any entries after it") + " are lost";
+    }
+    case ArchiveWalkEnd::BadHeader:
+        return "damaged block header" + at(s.offset) + " after " + entries + ": the walk stops there" +
+               (s.unreached ? ", and the " + found + " are lost" : "");
+    case ArchiveWalkEnd::SubBlock:
+        return "a sub-block" + at(s.offset) + " ends the walk after " + entries +
+               (s.unreached ? ", and the " + found + " cannot be read" : "");
+    case ArchiveWalkEnd::NoMemory:
+        return "out of memory after listing " + entries;
+    }
+    return "unreadable archive";
+}
+
+const ArchiveEntryInfo* LastEntry(const ArchiveEntryInfo* list)
+{
+    while (list && list->next)
+        list = list->next;
+    return list;
+}
+
 int List(const std::string& archivePath)
 {
     std::vector<uint8_t> bytes;
     if (!LoadArchive(archivePath, bytes))
         return 1;
     ArchiveEntryInfo* list = nullptr;
-    ListArchivedFiles(View(bytes), &list);
-    for (ArchiveEntryInfo* e = list; e; e = e->next)
-        std::printf("%s%s\t%u\t%u\t0x%02X\t%08x\n", e->name, IsFolderEntry(*e) ? "\\" : "", e->unpSize,
-                    e->packSize, e->method, e->fileCrc);
+    ArchiveWalkStatus status;
+    int listed = ListArchivedFiles(View(bytes), &list, &status);
+    if (!status.NotAnArchive())
+        for (ArchiveEntryInfo* e = list; e; e = e->next)
+            std::printf("%s%s\t%u\t%u\t0x%02X\t%08x\n", Printable(e->name).c_str(), IsFolderEntry(*e) ? "\\" : "",
+                        e->unpSize, e->packSize, e->method, e->fileCrc);
+    bool whole = status.Whole();
+    if (!whole) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "voxra-pack: %s: %s\n", archivePath.c_str(),
+                     WalkProblem(status, listed, LastEntry(list), bytes.size()).c_str());
+    }
     FreeArchiveList(list);
-    return 0;
+    return whole ? 0 : 1;
 }
 
 // Splits an archive name into path parts, refusing anything that could leave the target
@@ -185,53 +279,76 @@ int Extract(const std::string& archivePath, const std::string& dir)
     std::vector<uint8_t> bytes;
     if (!LoadArchive(archivePath, bytes))
         return 1;
-    if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "voxra-pack: %s: %s\n", dir.c_str(), std::strerror(errno));
-        return 1;
-    }
-    int rootFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) {
-        std::fprintf(stderr, "voxra-pack: %s: %s\n", dir.c_str(), std::strerror(errno));
-        return 1;
-    }
     MediaArchive archive = View(bytes);
     ArchiveEntryInfo* list = nullptr;
-    ListArchivedFiles(archive, &list);
+    ArchiveWalkStatus status;
+    int listed = ListArchivedFiles(archive, &list, &status);
+    std::string problem = WalkProblem(status, listed, LastEntry(list), bytes.size());
+    // Nothing of a file that is no archive is written, not even the folder.
+    if (status.NotAnArchive()) {
+        std::fprintf(stderr, "voxra-pack: %s: %s\n", archivePath.c_str(), problem.c_str());
+        FreeArchiveList(list);
+        return 1;
+    }
+    int rootFd = -1;
+    if (::mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST)
+        rootFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        std::fprintf(stderr, "voxra-pack: %s: %s\n", dir.c_str(), std::strerror(errno));
+        FreeArchiveList(list);
+        return 1;
+    }
+    // The reader walks the same chain as the listing, so its entries come in the same order.
+    ArchiveFileReader reader(archive);
+    // First entry under each lookup key, and first file: a lookup answers a name with the
+    // first entry of its key, and two folders of one name are one folder.
+    std::unordered_map<std::string, const ArchiveEntryInfo*> firstEntry, firstFile;
     int failures = 0;
-    for (ArchiveEntryInfo* e = list; e; e = e->next) {
+    for (ArchiveEntryInfo* e = list; e && reader.Next(); e = e->next) {
+        std::string name = Printable(e->name);
+        bool folder = IsFolderEntry(*e);
+        std::string key = ArchiveNameKey(e->name);
+        const auto& earlier = folder ? firstFile : firstEntry;
+        auto it = earlier.find(key);
+        const ArchiveEntryInfo* shadow = it == earlier.end() ? nullptr : it->second;
+        firstEntry.try_emplace(key, e);
+        if (!folder)
+            firstFile.try_emplace(key, e);
+
         std::vector<std::string> parts;
         if (!SafeParts(e->name, parts)) {
-            std::fprintf(stderr, "error: %s: unsafe name, not extracted\n", e->name);
+            std::fprintf(stderr, "error: %s: unsafe name, not extracted\n", name.c_str());
             ++failures;
             continue;
         }
         // Lookups are by name, so an entry whose name an earlier one already answers could only
         // be written with the earlier entry's bytes.
-        const ArchiveEntryInfo* shadow = list;
-        while (shadow != e && !(ArchiveNamesMatch(shadow->name, e->name) && !(IsFolderEntry(*shadow) && IsFolderEntry(*e))))
-            shadow = shadow->next;
-        if (shadow != e) {
+        if (shadow) {
             std::fprintf(stderr, "error: %s: the earlier entry %s has the same name to a lookup, not extracted\n",
-                         e->name, shadow->name);
+                         name.c_str(), Printable(shadow->name).c_str());
             ++failures;
             continue;
         }
         uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (!GetArchivedFile(&data, &size, e->name, archive, "")) {
-            std::fprintf(stderr, "error: %s: damaged or unsupported entry, not extracted\n", e->name);
+        if (!reader.Read(&data, &size)) {
+            std::fprintf(stderr, "error: %s: damaged or unsupported entry, not extracted\n", name.c_str());
             ++failures;
             continue;
         }
         std::string error;
-        if (!WriteBelow(rootFd, parts, IsFolderEntry(*e), data, size, error)) {
-            std::fprintf(stderr, "error: %s: %s\n", e->name, error.c_str());
+        if (!WriteBelow(rootFd, parts, folder, data, size, error)) {
+            std::fprintf(stderr, "error: %s: %s\n", name.c_str(), error.c_str());
             ++failures;
         }
         std::free(data);
     }
     FreeArchiveList(list);
     ::close(rootFd);
+    if (!status.Whole()) {
+        std::fprintf(stderr, "voxra-pack: %s: %s\n", archivePath.c_str(), problem.c_str());
+        ++failures;
+    }
     return failures ? 1 : 0;
 }
 
