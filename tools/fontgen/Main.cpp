@@ -3,6 +3,8 @@
 // alpha, each glyph centred on its advance; and the width file, one "code=width" line a cell.
 // The two are written together or not at all: the font is useless with a width file that does
 // not belong to it.
+#include "core/FileIO.h"
+
 #include <stb/stb_truetype.h>
 
 #include <cerrno>
@@ -25,19 +27,6 @@ constexpr int kFirstCode = 32;
 constexpr int kCells = kColumns * kRows;
 // Height of the font's ascent-to-descent span in texels: a texel of room above and below.
 constexpr float kPixelHeight = 30.0f;
-
-bool ReadAll(const char* path, std::vector<unsigned char>& out)
-{
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
-    return !out.empty();
-}
 
 const char kUsage[] =
     "usage: voxra-fontgen FONT.ttf OUT.tga OUT_WIDTHS.ini\n"
@@ -237,8 +226,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<unsigned char> ttf;
-    if (!ReadAll(argv[1], ttf)) {
-        std::fprintf(stderr, "voxra-fontgen: %s: cannot read, or empty; nothing written\n", argv[1]);
+    std::string readError;
+    if (!voxra::ReadWholeFile(argv[1], ttf, readError) || ttf.empty()) {
+        std::fprintf(stderr, "voxra-fontgen: %s; nothing written\n",
+                     readError.empty() ? (std::string(argv[1]) + ": empty").c_str() : readError.c_str());
         return 1;
     }
     std::string damage = CheckFont(ttf);

@@ -3,6 +3,7 @@
 // GetArchivedFile gives the screensaver, read in one walk of the archive.
 #include "archive/MediaArchive.h"
 #include "archive/RarWriter.h"
+#include "core/FileIO.h"
 #include "platform/Resources.h"
 
 #include <cerrno>
@@ -43,21 +44,11 @@ const char kUsage[] =
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        std::fprintf(stderr, "voxra-pack: %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    out.clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok)
-        std::fprintf(stderr, "voxra-pack: %s: read failed\n", path.c_str());
-    return ok;
+    std::string error;
+    if (ReadWholeFile(path, out, error))
+        return true;
+    std::fprintf(stderr, "voxra-pack: %s\n", error.c_str());
+    return false;
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
