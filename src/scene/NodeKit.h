@@ -143,10 +143,7 @@ private:
 template <class Desc>
 class KitNode : public TNode {
 public:
-    void Init() override
-    {
-        JoinScene(*this, Desc::Instance().Info());
-    }
+    void Init() override { JoinScene(*this, Desc::Instance().Info()); }
     void Release() override { LeaveScene(*this, Desc::Instance().Info()); }
     const TNode_Desc& GetDesc() const override { return Desc::Instance(); }
 };
