@@ -1,6 +1,7 @@
 // The scene file: loading and saving the scene, the writer and the element readers. Loading is
-// defensive: the file may come from anyone, so it is size- and depth-checked before the XML
-// parser sees it, and every node or modifier it names is created only through the registries.
+// defensive: the file may come from anyone, so its size, nesting and the size of the tree it
+// would make are checked before the XML parser sees it, and every node or modifier it names is
+// created only through the registries.
 // The user's locale may use a decimal comma (a GTK program takes it from the environment), so
 // formatting runs under the "C" locale for the current thread and parsing never goes through the
 // locale-dependent atof.
@@ -13,21 +14,22 @@
 
 #include <tinyxml.h>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <clocale>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <locale.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-#include <algorithm>
 
 namespace voxra {
 
