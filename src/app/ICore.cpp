@@ -210,8 +210,9 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
     switch (message) {
     case WM_DESTROY: {
         const ProgramOptions& options = GetProgramOptions();
-        if (!options.snapshot.empty() && !WriteSnapshot(options.snapshot))
-            std::fprintf(stderr, "Voxra: could not write the snapshot %s\n", options.snapshot.c_str());
+        std::string error;
+        if (exitStatus == 0 && !options.snapshot.empty() && !WriteSnapshot(options.snapshot, error))
+            ReportFailure("cannot write the snapshot " + error);
         GetLog().Close();
         if (std::FILE* f = std::fopen("game.ini", "wb")) {
             SaveGameIni(f);
@@ -221,7 +222,7 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
         OnDestroy();
         Shutdown();
         running = false;
-        PostQuitMessage(0);
+        PostQuitMessage(exitStatus);
         return 0;
     }
     case WM_ACTIVATE: active = true; break;
@@ -245,6 +246,12 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
     default: break;
     }
     return HandleMessage(w, message, wParam, lParam);
+}
+
+void ICore::ReportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName(GetProgramOptions().program), message.c_str());
+    exitStatus = 1;
 }
 
 void SetupEditorRenderStates()

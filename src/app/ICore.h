@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace voxra {
 
@@ -44,6 +45,11 @@ public:
     platform::LRESULT WindowProcedure(platform::Window* window, uint32_t message, platform::WPARAM wParam,
                                       platform::LPARAM lParam);
 
+    // Prints "<program>: <message>" as one line on stderr; the run then ends with status 1
+    // (what Run returns) however it ends. Work already lost is not made to look done: a run that
+    // has failed writes no snapshot at its end.
+    void ReportFailure(const std::string& message);
+
     bool running = false;
     bool active = false;
     float FramesPerSecond = 0.0f;
@@ -57,6 +63,7 @@ public:
     // milliseconds after about 4.6 hours of uptime.
     uint32_t lastFrameTime = 0;
     uint64_t framesRendered = 0; // frame passes, drawn or not (no device)
+    int exitStatus = 0;
 
     static constexpr uintptr_t kFpsTimer = 7;
 

@@ -10,6 +10,10 @@ public:
     void InitApplication() override;
     void Render() override;
     void OnDestroy() override;
+
+private:
+    // A scene named on the command line that did not load ends the run, and nothing is saved.
+    bool sceneLoadFailed = false;
 };
 
 } // namespace voxra
