@@ -1,10 +1,12 @@
 // The application frame of the two editors: the main window, the message loop with its
-// real-time frame pump, the mouse state, frames per second, device-loss recovery and shutdown.
+// real-time frame pump (capped, and asleep while nothing moves), the mouse state, frames per
+// second, device-loss recovery and shutdown.
 // An application derives from ICore and fills in the hooks, which keep this slot order.
 #pragma once
 #include "core/MouseState.h"
 #include "platform/Window.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -66,8 +68,13 @@ public:
     int exitStatus = 0;
 
     static constexpr uintptr_t kFpsTimer = 7;
+    // Run draws at most one frame per period (60 a second) and sleeps between them; while nothing
+    // on screen can change it draws only after a message.
+    static constexpr std::chrono::microseconds kFramePeriod{16667};
 
 private:
+    // True while a frame would draw what the last one drew: no scene content moves.
+    bool NothingMoves() const;
     // Counts a pass towards --frames and closes the window when the limit is reached.
     void CountFrameTowardsLimit();
 };

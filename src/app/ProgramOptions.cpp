@@ -198,9 +198,8 @@ bool CanCreateFile(const std::string& path, std::string& error)
     }
     if (errno != ENOENT)
         return fail(std::strerror(errno));
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
     if (::stat(folder.c_str(), &s) != 0)
         return fail(std::strerror(errno));
     if (!S_ISDIR(s.st_mode))
