@@ -22,13 +22,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <clocale>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 namespace voxra {
@@ -349,15 +349,18 @@ namespace {
 
 // Creates a new file for writing beside `target`, never opening one that already exists: with
 // O_EXCL a link planted under the temporary's name is refused, not followed. The first name is
-// "<target>.saving"; when that is taken, random suffixes are tried.
+// "<target>.saving"; when that is taken, other suffixes are tried. They need not be hard to
+// guess: a planted name is only skipped, never written through.
 int CreateTemporaryBeside(const std::string& target, std::string& name, std::string& error)
 {
-    std::random_device random;
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<uint64_t>(::getpid()) << 32);
     for (int attempt = 0; attempt < 64; ++attempt) {
         name = target + ".saving";
         if (attempt > 0) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
             char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
+            std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(seed >> 32));
             name += suffix;
         }
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
