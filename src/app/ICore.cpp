@@ -8,7 +8,10 @@
 #include "render/TextureManager.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace voxra {
 
@@ -108,16 +111,51 @@ int ICore::Run()
     SetCursorVisible(false);
     SetTimer(window, kFpsTimer, 1000);
 
+    auto dispatch = [&msg] {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    };
+    // Frames are paced on the steady clock, not on timeGetTime, which tests replace with one
+    // that moves only when they step it.
+    auto nextFrame = std::chrono::steady_clock::now();
+    bool drawn = false; // the frame shows every message handled so far
     while (msg.message != WM_QUIT) {
         bool got = active ? PeekMessage(msg, true) : (GetMessage(msg), true);
         if (got) {
-            TranslateMessage(msg);
-            DispatchMessage(msg);
-        } else if (active && running) {
-            Frame();
+            dispatch();
+            drawn = false;
+            continue;
         }
+        if (!active || !running)
+            continue;
+        if (drawn && NothingMoves()) {
+            // Sleep until something arrives: input, a window event or the once-a-second timer.
+            GetMessage(msg);
+            dispatch();
+            drawn = false;
+            continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now < nextFrame) {
+            std::this_thread::sleep_for(nextFrame - now);
+            continue;
+        }
+        // A late frame moves the schedule instead of being made up in a burst.
+        nextFrame = std::max(nextFrame + kFramePeriod, now);
+        Frame();
+        drawn = true;
     }
     return int(msg.wParam);
+}
+
+bool ICore::NothingMoves() const
+{
+    // Nodes animate and a running scene plays, so only an empty scene in an interactive run is
+    // still; a headless or counted run wants its frames.
+    const ProgramOptions& options = GetProgramOptions();
+    const Scene& scene = GetScene();
+    return !options.headless && options.frames == 0 && !scene.IsRunning() && scene.SceneObjects().empty() &&
+           scene.SceneControllers().empty();
 }
 
 void ICore::OnDeviceLost() {}
@@ -210,8 +248,9 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
     switch (message) {
     case WM_DESTROY: {
         const ProgramOptions& options = GetProgramOptions();
-        if (!options.snapshot.empty() && !WriteSnapshot(options.snapshot))
-            std::fprintf(stderr, "Voxra: could not write the snapshot %s\n", options.snapshot.c_str());
+        std::string error;
+        if (exitStatus == 0 && !options.snapshot.empty() && !WriteSnapshot(options.snapshot, error))
+            ReportFailure("cannot write the snapshot " + error);
         GetLog().Close();
         if (std::FILE* f = std::fopen("game.ini", "wb")) {
             SaveGameIni(f);
@@ -221,7 +260,7 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
         OnDestroy();
         Shutdown();
         running = false;
-        PostQuitMessage(0);
+        PostQuitMessage(exitStatus);
         return 0;
     }
     case WM_ACTIVATE: active = true; break;
@@ -245,6 +284,12 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
     default: break;
     }
     return HandleMessage(w, message, wParam, lParam);
+}
+
+void ICore::ReportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName(GetProgramOptions().program), message.c_str());
+    exitStatus = 1;
 }
 
 void SetupEditorRenderStates()

@@ -1,12 +1,15 @@
 // The application frame of the two editors: the main window, the message loop with its
-// real-time frame pump, the mouse state, frames per second, device-loss recovery and shutdown.
+// real-time frame pump (capped, and asleep while nothing moves), the mouse state, frames per
+// second, device-loss recovery and shutdown.
 // An application derives from ICore and fills in the hooks, which keep this slot order.
 #pragma once
 #include "core/MouseState.h"
 #include "platform/Window.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace voxra {
 
@@ -44,6 +47,11 @@ public:
     platform::LRESULT WindowProcedure(platform::Window* window, uint32_t message, platform::WPARAM wParam,
                                       platform::LPARAM lParam);
 
+    // Prints "<program>: <message>" as one line on stderr; the run then ends with status 1
+    // (what Run returns) however it ends. Work already lost is not made to look done: a run that
+    // has failed writes no snapshot at its end.
+    void ReportFailure(const std::string& message);
+
     bool running = false;
     bool active = false;
     float FramesPerSecond = 0.0f;
@@ -57,10 +65,16 @@ public:
     // milliseconds after about 4.6 hours of uptime.
     uint32_t lastFrameTime = 0;
     uint64_t framesRendered = 0; // frame passes, drawn or not (no device)
+    int exitStatus = 0;
 
     static constexpr uintptr_t kFpsTimer = 7;
+    // Run draws at most one frame per period (60 a second) and sleeps between them; while nothing
+    // on screen can change it draws only after a message.
+    static constexpr std::chrono::microseconds kFramePeriod{16667};
 
 private:
+    // True while a frame would draw what the last one drew: no scene content moves.
+    bool NothingMoves() const;
     // Counts a pass towards --frames and closes the window when the limit is reached.
     void CountFrameTowardsLimit();
 };

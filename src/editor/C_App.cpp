@@ -6,8 +6,6 @@
 #include "render/RenderDevice.h"
 #include "scene/Scene.h"
 
-#include <cstdio>
-
 namespace voxra {
 
 void C_App::SetupRenderStates() { SetupEditorRenderStates(); }
@@ -17,8 +15,12 @@ void C_App::InitApplication()
     const ProgramOptions& options = GetProgramOptions();
     Scene& scene = GetScene();
     scene.Reset();
-    if (!options.scene.empty() && scene.Load(options.scene.c_str()) != 0)
-        std::fprintf(stderr, "voxra-editor: cannot load the scene %s\n", options.scene.c_str());
+    if (!options.scene.empty() && scene.Load(options.scene.c_str()) != 0) {
+        // Editing an empty scene in its place would end with it saved over the file that failed.
+        sceneLoadFailed = true;
+        ReportFailure("cannot load the scene " + scene.GetFileError());
+        platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+    }
 }
 
 void C_App::Render()
@@ -35,8 +37,9 @@ void C_App::Render()
 void C_App::OnDestroy()
 {
     const ProgramOptions& options = GetProgramOptions();
-    if (!options.save.empty() && GetScene().Save(options.save.c_str()) != 0)
-        std::fprintf(stderr, "voxra-editor: cannot save the scene to %s\n", options.save.c_str());
+    Scene& scene = GetScene();
+    if (!sceneLoadFailed && !options.save.empty() && scene.Save(options.save.c_str()) != 0)
+        ReportFailure("cannot save the scene " + scene.GetFileError());
 }
 
 void C_App::Shutdown()

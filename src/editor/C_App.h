@@ -11,6 +11,10 @@ public:
     void Render() override;
     void OnDestroy() override;
     void Shutdown() override;
+
+private:
+    // A scene named on the command line that did not load ends the run, and nothing is saved.
+    bool sceneLoadFailed = false;
 };
 
 } // namespace voxra

@@ -13,33 +13,53 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 constexpr int mode = VOXRA_MODE;
-}
+static_assert(mode >= 0 && mode <= 2, "mode: 0 scene editor, 1 animation-graph editor, 2 screensaver");
+constexpr voxra::ProgramKind kProgram = mode == 0   ? voxra::ProgramKind::SceneEditor
+                                        : mode == 1 ? voxra::ProgramKind::AnimGraphEditor
+                                                    : voxra::ProgramKind::Saver;
+} // namespace
 
+// Exit status: 0 for a run that did all it was asked, 1 when something failed (each failure is
+// one line on stderr naming the file and the reason), 2 for a command line that was refused.
 int main(int argc, char** argv)
 {
     using namespace voxra;
+    const char* name = ProgramName(kProgram);
     ProgramOptions& options = GetProgramOptions();
     std::string error;
-    if (!ParseProgramOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), ProgramUsage(argv[0]).c_str());
+    if (!ParseProgramOptions(argc, argv, kProgram, options, error)) {
+        std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), ProgramUsage(kProgram).c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(ProgramUsage(argv[0]).c_str(), stdout);
+        std::fputs(ProgramUsage(kProgram).c_str(), stdout);
         return 0;
     }
+    if constexpr (kProgram == ProgramKind::Saver) {
+        std::fprintf(stderr, "%s: the screensaver shell is not part of this build yet\n", name);
+        return 1;
+    }
+    // Files written at the end of a run are checked now, so a long session is not lost to a typo.
+    for (auto [what, path] : {std::pair{"cannot write the snapshot", &options.snapshot},
+                              std::pair{"cannot save the scene", &options.save}}) {
+        if (!path->empty() && !CanCreateFile(*path, error)) {
+            std::fprintf(stderr, "%s: %s %s\n", name, what, error.c_str());
+            return 1;
+        }
+    }
     if (!platform::InitDisplay(options.headless ? platform::DisplayBackend::Headless : platform::DisplayBackend::Sdl)) {
-        std::fprintf(stderr, "%s: no display could be opened: %s; use --headless to run offscreen\n", argv[0],
+        std::fprintf(stderr, "%s: no display could be opened: %s; use --headless to run offscreen\n", name,
                      platform::DisplayError().c_str());
         return 1;
     }
 
     voxra::srand(static_cast<uint32_t>(std::time(nullptr)));
     RegisterBuiltinNodeTypes();
-    static_assert(mode >= 0 && mode <= 2, "mode: 0 scene editor, 1 animation-graph editor, 2 screensaver");
+    int status = 1;
 #if VOXRA_MODE == 0 || VOXRA_MODE == 1
 #if VOXRA_MODE == 0
     auto app = std::make_unique<C_App>();
@@ -47,10 +67,10 @@ int main(int argc, char** argv)
     auto app = std::make_unique<CAnimGraphEditor>();
 #endif
     if (app->CreateMainWindow(nullptr))
-        app->Run();
-#else
-    std::fprintf(stderr, "%s: the screensaver shell is not part of this build yet\n", argv[0]);
+        status = app->Run();
+    else
+        std::fprintf(stderr, "%s: the main window could not be created\n", name);
 #endif
     platform::ShutdownDisplay();
-    return 0;
+    return status;
 }

@@ -69,6 +69,9 @@ public:
     int32_t LoadFromMemory(const char* data, size_t size);
     // 0, or kSceneFail when the file cannot be created or written.
     int32_t Save(const char* path);
+    // Why the last Load, LoadFromMemory or Save failed, one line: "<path>: <reason>" (no path
+    // for LoadFromMemory). Empty after one that succeeded.
+    const std::string& GetFileError() const { return fileError; }
     // Nodes of both lists plus their modifiers.
     int32_t CountNodes() const;
 
@@ -104,6 +107,8 @@ public:
 
 private:
     void RecordLocation(const char* path);
+    // `text` ends with NUL padding; `path` only names it in the error.
+    int32_t LoadText(const char* text, const char* path);
     void LoadNodeList(const TiXmlElement& list, std::vector<TNode*>& target);
     void SaveNode(XmlWriter& writer, TNode& node);
 
@@ -114,6 +119,7 @@ private:
     float savedCamera[5] = {};
     std::string folder;
     std::string fileName;
+    std::string fileError;
     SceneEditorHooks hooks;
 };
 

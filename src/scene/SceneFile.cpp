@@ -1,6 +1,7 @@
 // The scene file: loading and saving the scene, the writer and the element readers. Loading is
-// defensive: the file may come from anyone, so it is size- and depth-checked before the XML
-// parser sees it, and every node or modifier it names is created only through the registries.
+// defensive: the file may come from anyone, so its size, nesting and the size of the tree it
+// would make are checked before the XML parser sees it, and every node or modifier it names is
+// created only through the registries.
 // The user's locale may use a decimal comma (a GTK program takes it from the environment), so
 // formatting runs under the "C" locale for the current thread and parsing never goes through the
 // locale-dependent atof.
@@ -13,14 +14,22 @@
 
 #include <tinyxml.h>
 
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <clocale>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <locale.h>
+#include <vector>
 
 namespace voxra {
 
@@ -51,98 +60,276 @@ private:
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Real scenes stay far below this; it only keeps a damaged or hostile file from exhausting
-// memory (the parser needs several times the file size).
-constexpr size_t kMaxSceneFileBytes = 128u * 1024u * 1024u;
-
-// The parser recurses once per nesting level. Scene files nest seven levels deep; anything
-// near this limit is not a scene file, and far deeper nesting would overflow the stack.
-constexpr int kMaxNesting = 256;
+// Real scenes stay far below these; they only keep a damaged or hostile file from exhausting
+// memory. The parser's tree takes about 60 times the text of small elements (a 32 MB file of
+// "<a/>" took 2 GB), so the tree is bounded by its own size, measured before it is built: a file
+// at both limits, its tree and the nodes made from it stay under 512 MB with the editor running.
+constexpr size_t kMaxSceneFileBytes = 64u * 1024u * 1024u;
+constexpr XmlMarkupLimits kSceneMarkupLimits{
+    // The parser recurses once per nesting level. Scene files nest seven levels deep; anything
+    // near this limit is not a scene file, and far deeper nesting would overflow the stack.
+    .maxDepth = 256,
+    .maxTreeBytes = 256u * 1024u * 1024u,
+    // The parser looks for a repeated attribute name by walking the element's list, so a
+    // start tag with a vast number of attributes takes quadratic time. Scene elements have one.
+    .maxAttributesPerElement = 64,
+};
+// Nodes and modifiers made from one file (40,000 nodes each carrying modifiers stay below).
+constexpr size_t kMaxSceneObjects = 200000;
 
 constexpr size_t kParserPadding = 16;
 
+// TinyXML's own lexical steps, protected members of its base class: the measurement below reads
+// names, white space and the start of each construct exactly as the parser does.
+class TinyXmlLexer : public TiXmlBase {
+public:
+    using TiXmlBase::IsAlpha;
+    using TiXmlBase::ReadName;
+    using TiXmlBase::SkipWhiteSpace;
+    using TiXmlBase::StringEqual;
+};
 
-bool IsAsciiAlpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The parser drops a text that is only white space; whether it is, is its own protected test.
+class MeasuredText : public TiXmlText {
+public:
+    MeasuredText() : TiXmlText("") {}
+    using TiXmlText::Blank;
+};
 
-size_t FindFrom(const std::string& text, const char* what, size_t from)
-{
-    size_t pos = text.find(what, from);
-    return pos == std::string::npos ? text.size() : pos + std::strlen(what);
-}
+// What glibc's malloc takes for a block of `request` bytes.
+size_t HeapBlock(size_t request) { return std::max<size_t>(32, (request + 8 + 15) & ~size_t(15)); }
+// A std::string's own block, beyond the short strings kept inside the object.
+size_t StringHeap(const std::string& s) { return s.capacity() > 15 ? HeapBlock(s.capacity() + 1) : 0; }
 
-bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
-{
-    for (size_t i = 0; prefix[i]; ++i) {
-        if (at + i >= text.size() || AsciiLower(text[at + i]) != AsciiLower(prefix[i])) {
-            return false;
+// Walks the text the way TiXmlDocument::Parse does, without keeping a tree: the document loop,
+// the classification of each "<" and the element's start tag, content and end tag are written
+// out here (the parser's recursion is what must be bounded), and every construct that does not
+// nest (declaration, comment, CDATA, text, unknown, attribute) is read by the parser's own code
+// on a throw-away object. So quoted values in a declaration, entities and UTF-8 lead bytes that
+// swallow markup, case-sensitive headers and the encoding a declaration selects all count as
+// they do in the parse. Stops as soon as a limit is passed.
+class MarkupMeasure {
+public:
+    explicit MarkupMeasure(const XmlMarkupLimits& l) : limits(l) {}
+
+    XmlMarkupShape Run(const char* text)
+    {
+        Document(text);
+        return shape;
+    }
+
+private:
+    enum class Kind { None, Declaration, Comment, CData, Unknown, Element };
+    using Lex = TinyXmlLexer;
+
+    void Add(size_t bytes, size_t nodes, size_t attributes)
+    {
+        shape.treeBytes += bytes;
+        shape.nodes += nodes;
+        shape.attributes += attributes;
+        if (shape.treeBytes > limits.maxTreeBytes) {
+            Stop(XmlMarkupShape::Stop::TreeBytes);
         }
     }
-    return true;
-}
+    void Stop(XmlMarkupShape::Stop why)
+    {
+        if (shape.stopped == XmlMarkupShape::Stop::None) {
+            shape.stopped = why;
+        }
+    }
+    bool Stopped() const { return shape.stopped != XmlMarkupShape::Stop::None; }
 
-// Mirrors how the XML parser tells markup apart closely enough to bound its recursion: only a
-// start tag the parser would read as an element opens a level, and only there is a quoted
-// attribute value skipped. Where the two could disagree this errs towards counting deeper.
-bool NestingWithinLimit(const std::string& text)
-{
-    int depth = 0;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
+    const char* Document(const char* p)
+    {
+        if (!p || !*p) {
+            return nullptr;
         }
-        if (StartsWithNoCase(text, i, "<!--")) {
-            i = FindFrom(text, "-->", i + 4);
-            continue;
+        TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        if (u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+            encoding = TIXML_ENCODING_UTF8;
         }
-        if (StartsWithNoCase(text, i, "<![CDATA[")) {
-            i = FindFrom(text, "]]>", i + 9);
-            continue;
-        }
-        unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (next == '/') {
-            if (depth > 0) {
-                --depth;
-            }
-            i = FindFrom(text, ">", i + 2);
-            continue;
-        }
-        if (!(IsAsciiAlpha(next) || next == '_' || next >= 0x80)) {
-            // Declarations, document types and anything else the parser skips up to '>'.
-            i = FindFrom(text, ">", i + 1);
-            continue;
-        }
-        size_t j = i + 1;
-        char quote = 0;
-        bool afterEquals = false;
-        while (j < n) {
-            char c = text[j];
-            if (quote) {
-                if (c == quote) {
-                    quote = 0;
-                }
-            } else if (c == '>') {
+        p = Lex::SkipWhiteSpace(p, encoding);
+        while (p && *p && !Stopped()) {
+            Kind kind = Identify(p, encoding);
+            if (kind == Kind::None) {
                 break;
-            } else if (afterEquals && (c == '"' || c == '\'')) {
-                quote = c;
-                afterEquals = false;
-            } else if (c == '=') {
-                afterEquals = true;
-            } else if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-                afterEquals = false;
             }
-            ++j;
+            std::string declared;
+            p = Node(kind, p, encoding, &declared);
+            if (encoding == TIXML_ENCODING_UNKNOWN && kind == Kind::Declaration) {
+                const char* e = declared.c_str();
+                encoding = !*e || Lex::StringEqual(e, "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
+                                   Lex::StringEqual(e, "UTF8", true, TIXML_ENCODING_UNKNOWN)
+                               ? TIXML_ENCODING_UTF8
+                               : TIXML_ENCODING_LEGACY;
+            }
+            p = Lex::SkipWhiteSpace(p, encoding);
         }
-        bool selfClosing = j < n && text[j - 1] == '/';
-        if (!selfClosing && ++depth > kMaxNesting) {
-            return false;
-        }
-        i = j < n ? j + 1 : n;
+        return p;
     }
-    return true;
-}
+
+    static Kind Identify(const char* p, TiXmlEncoding encoding)
+    {
+        p = Lex::SkipWhiteSpace(p, encoding);
+        if (!p || *p != '<') {
+            return Kind::None;
+        }
+        if (Lex::StringEqual(p, "<?xml", true, encoding)) {
+            return Kind::Declaration;
+        }
+        if (Lex::StringEqual(p, "<!--", false, encoding)) {
+            return Kind::Comment;
+        }
+        if (Lex::StringEqual(p, "<![CDATA[", false, encoding)) {
+            return Kind::CData;
+        }
+        if (Lex::StringEqual(p, "<!", false, encoding)) {
+            return Kind::Unknown;
+        }
+        if (Lex::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_') {
+            return Kind::Element;
+        }
+        return Kind::Unknown;
+    }
+
+    // One node the parser makes and links into the tree, whether its own parse succeeds or not.
+    const char* Node(Kind kind, const char* p, TiXmlEncoding encoding, std::string* declared = nullptr)
+    {
+        switch (kind) {
+        case Kind::Declaration: {
+            TiXmlDeclaration node;
+            p = node.Parse(p, nullptr, encoding);
+            if (declared) {
+                *declared = node.Encoding();
+            }
+            size_t strings = 0;
+            for (const char* value : {node.Version(), node.Encoding(), node.Standalone()}) {
+                size_t length = std::strlen(value);
+                strings += length > 15 ? HeapBlock(2 * length + 1) : 0;
+            }
+            Add(HeapBlock(sizeof node) + strings, 1, 0);
+            return p;
+        }
+        case Kind::Comment: {
+            TiXmlComment node;
+            p = node.Parse(p, nullptr, encoding);
+            Add(HeapBlock(sizeof node) + StringHeap(node.ValueStr()), 1, 0);
+            return p;
+        }
+        case Kind::CData: {
+            TiXmlText node("");
+            node.SetCDATA(true);
+            p = node.Parse(p, nullptr, encoding);
+            Add(HeapBlock(sizeof node) + StringHeap(node.ValueStr()), 1, 0);
+            return p;
+        }
+        case Kind::Unknown: {
+            TiXmlUnknown node;
+            p = node.Parse(p, nullptr, encoding);
+            Add(HeapBlock(sizeof node) + StringHeap(node.ValueStr()), 1, 0);
+            return p;
+        }
+        case Kind::Element: return Element(p, encoding);
+        case Kind::None: break;
+        }
+        return nullptr;
+    }
+
+    const char* Element(const char* p, TiXmlEncoding encoding)
+    {
+        struct Level {
+            explicit Level(MarkupMeasure& m) : measure(m)
+            {
+                measure.shape.depth = std::max(measure.shape.depth, ++measure.depthNow);
+            }
+            ~Level() { --measure.depthNow; }
+            MarkupMeasure& measure;
+        } level(*this);
+        if (depthNow > limits.maxDepth) {
+            Stop(XmlMarkupShape::Stop::Depth);
+            return nullptr;
+        }
+        std::string name;
+        p = Lex::SkipWhiteSpace(p, encoding);
+        if (!p || *p != '<') {
+            Add(HeapBlock(sizeof(TiXmlElement)), 1, 0);
+            return nullptr;
+        }
+        p = Lex::ReadName(Lex::SkipWhiteSpace(p + 1, encoding), &name, encoding);
+        Add(HeapBlock(sizeof(TiXmlElement)) + StringHeap(name), 1, 0);
+        if (!p || !*p) {
+            return nullptr;
+        }
+        const std::string endTag = "</" + name;
+        std::vector<std::string> attributeNames;
+        while (p && *p && !Stopped()) {
+            p = Lex::SkipWhiteSpace(p, encoding);
+            if (!p || !*p) {
+                return nullptr;
+            }
+            if (*p == '/') {
+                ++p;
+                return *p == '>' ? p + 1 : nullptr;
+            }
+            if (*p == '>') {
+                p = Content(p + 1, encoding);
+                if (!p || !*p || !Lex::StringEqual(p, endTag.c_str(), false, encoding)) {
+                    return nullptr;
+                }
+                p = Lex::SkipWhiteSpace(p + endTag.size(), encoding);
+                return p && *p == '>' ? p + 1 : nullptr;
+            }
+            TiXmlAttribute attribute;
+            p = attribute.Parse(p, nullptr, encoding);
+            if (!p || !*p) {
+                return nullptr;
+            }
+            // A repeated name ends the parse with an error.
+            for (const std::string& other : attributeNames) {
+                if (other == attribute.NameTStr()) {
+                    return nullptr;
+                }
+            }
+            if (attributeNames.size() == limits.maxAttributesPerElement) {
+                Stop(XmlMarkupShape::Stop::Attributes);
+                return nullptr;
+            }
+            attributeNames.push_back(attribute.NameTStr());
+            Add(HeapBlock(sizeof attribute) + StringHeap(attribute.NameTStr()) + StringHeap(attribute.ValueStr()), 0,
+                1);
+        }
+        return p;
+    }
+
+    // TiXmlElement::ReadValue: text and child nodes up to an end tag.
+    const char* Content(const char* p, TiXmlEncoding encoding)
+    {
+        const char* withWhiteSpace = p;
+        p = Lex::SkipWhiteSpace(p, encoding);
+        while (p && *p && !Stopped()) {
+            if (*p != '<') {
+                MeasuredText text;
+                p = text.Parse(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, encoding);
+                if (!text.Blank()) {
+                    Add(HeapBlock(sizeof(TiXmlText)) + StringHeap(text.ValueStr()), 1, 0);
+                }
+            } else {
+                if (Lex::StringEqual(p, "</", false, encoding)) {
+                    return p;
+                }
+                p = Node(Identify(p, encoding), p, encoding);
+            }
+            withWhiteSpace = p;
+            p = Lex::SkipWhiteSpace(p, encoding);
+        }
+        return Stopped() ? nullptr : p;
+    }
+
+    XmlMarkupLimits limits;
+    XmlMarkupShape shape;
+    int depthNow = 0;
+};
 
 bool HasModifierOfType(const TNode& node, const char* typeName)
 {
@@ -158,14 +345,50 @@ bool HasModifierOfType(const TNode& node, const char* typeName)
 
 XmlWriter::~XmlWriter() { Close(); }
 
+namespace {
+
+// Creates a new file for writing beside `target`, never opening one that already exists: with
+// O_EXCL a link planted under the temporary's name is refused, not followed. The first name is
+// "<target>.saving"; when that is taken, other suffixes are tried. They need not be hard to
+// guess: a planted name is only skipped, never written through.
+int CreateTemporaryBeside(const std::string& target, std::string& name, std::string& error)
+{
+    uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<uint64_t>(::getpid()) << 32);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        name = target + ".saving";
+        if (attempt > 0) {
+            seed = seed * 6364136223846793005u + 1442695040888963407u;
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(seed >> 32));
+            name += suffix;
+        }
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = target + ": cannot create a file beside it: " + std::strerror(errno);
+            return -1;
+        }
+    }
+    error = target + ": cannot create a file beside it: every temporary name is taken";
+    return -1;
+}
+
+} // namespace
+
 bool XmlWriter::Open(const char* path)
 {
     Close();
     failed = false;
+    error.clear();
     target.clear();
     temporary.clear();
-    if (!path)
+    if (!path || !*path) {
+        error = "no file named";
         return false;
+    }
     // Devices, pipes and folders are written (or refused) in place; a regular file is replaced
     // only once its new content is complete. A link is followed to the file it names.
     std::error_code ec;
@@ -175,14 +398,30 @@ bool XmlWriter::Open(const char* path)
         if (!ec)
             real = resolved;
     }
-    std::filesystem::file_status status = std::filesystem::status(real, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    struct stat existing {};
+    bool exists = ::stat(real.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        target = path;
         file = std::fopen(path, "wb");
+        if (!file) {
+            error = target + ": " + std::strerror(errno);
+            target.clear();
+        }
         return file != nullptr;
     }
     target = real.string();
-    temporary = target + ".saving";
-    file = std::fopen(temporary.c_str(), "wb");
+    int fd = CreateTemporaryBeside(target, temporary, error);
+    if (fd >= 0) {
+        // The replacement keeps the permissions of the file it replaces.
+        if (exists)
+            ::fchmod(fd, existing.st_mode & 07777);
+        file = ::fdopen(fd, "wb");
+        if (!file) {
+            error = target + ": " + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
+    }
     if (!file) {
         target.clear();
         temporary.clear();
@@ -195,27 +434,40 @@ bool XmlWriter::Close()
     if (!file) {
         return false;
     }
-    if (std::fflush(file) != 0 || std::ferror(file)) {
+    // The first failure is the one reported.
+    auto fault = [this](const char* what) {
+        if (!failed)
+            error = target + ": " + what + std::strerror(errno);
         failed = true;
+    };
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        fault("");
+    } else if (!temporary.empty() && ::fsync(fileno(file)) != 0) {
+        fault("");
     }
     if (std::fclose(file) != 0) {
-        failed = true;
+        fault("");
     }
     file = nullptr;
     if (!temporary.empty()) {
-        if (failed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-            failed = true;
+        if (!failed && std::rename(temporary.c_str(), target.c_str()) != 0) {
+            fault("cannot replace it: ");
+        }
+        if (failed) {
             std::remove(temporary.c_str());
         }
-        target.clear();
-        temporary.clear();
     }
+    target.clear();
+    temporary.clear();
     return !failed;
 }
 
 void XmlWriter::Put(const char* text, size_t length)
 {
     if (length > 0 && std::fwrite(text, 1, length, file) != length) {
+        if (!failed) {
+            error = target + ": " + std::strerror(errno);
+        }
         failed = true;
     }
 }
@@ -504,20 +756,36 @@ void Scene::RecordLocation(const char* path)
     }
 }
 
+XmlMarkupShape MeasureXmlMarkup(const char* text, const XmlMarkupLimits& limits)
+{
+    return MarkupMeasure(limits).Run(text);
+}
+
 int32_t Scene::Load(const char* path)
 {
     RecordLocation(path);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!path || !ReadWholeFile(path, bytes, error, {.maxBytes = kMaxSceneFileBytes})) {
+    fileError.clear();
+    if (!path) {
+        fileError = "no file named";
         return kSceneFail;
     }
-    return LoadFromMemory(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, fileError, {.maxBytes = kMaxSceneFileBytes})) {
+        return kSceneFail;
+    }
+    // The padding goes into the buffer read, not a copy of it: the file's text is held once
+    // while its tree is built.
+    size_t size = bytes.size();
+    bytes.reserve(size + kParserPadding);
+    bytes.resize(size + kParserPadding, 0);
+    return LoadText(reinterpret_cast<const char*>(bytes.data()), path);
 }
 
 int32_t Scene::LoadFromMemory(const char* data, size_t size)
 {
+    fileError.clear();
     if (!data || size > kMaxSceneFileBytes) {
+        fileError = data ? "larger than " + std::to_string(kMaxSceneFileBytes) + " bytes" : "no data";
         return kSceneFail;
     }
     // The parser wants a terminated string; text after a NUL byte is not read. It also steps
@@ -525,18 +793,56 @@ int32_t Scene::LoadFromMemory(const char* data, size_t size)
     // it up to three bytes past the terminator: trailing NULs keep those reads inside the
     // buffer and end the parse there.
     std::string bytes(data, size);
-    if (!NestingWithinLimit(bytes)) {
-        return kSceneFail;
-    }
     bytes.append(kParserPadding, '\0');
-    TiXmlDocument doc;
-    doc.Parse(bytes.c_str());
-    if (doc.Error()) {
+    return LoadText(bytes.c_str(), nullptr);
+}
+
+int32_t Scene::LoadText(const char* text, const char* path)
+{
+    auto fail = [&](const std::string& why) {
+        fileError = path ? std::string(path) + ": " + why : why;
         return kSceneFail;
+    };
+    XmlMarkupShape shape = MeasureXmlMarkup(text, kSceneMarkupLimits);
+    switch (shape.stopped) {
+    case XmlMarkupShape::Stop::None: break;
+    case XmlMarkupShape::Stop::Depth:
+        return fail("elements nested deeper than " + std::to_string(kSceneMarkupLimits.maxDepth) + " levels");
+    case XmlMarkupShape::Stop::TreeBytes:
+        return fail("too many elements: reading them would take more than " +
+                    std::to_string(kSceneMarkupLimits.maxTreeBytes >> 20) + " MB");
+    case XmlMarkupShape::Stop::Attributes:
+        return fail("an element with more than " + std::to_string(kSceneMarkupLimits.maxAttributesPerElement) +
+                    " attributes");
+    }
+    TiXmlDocument doc;
+    doc.Parse(text);
+    if (doc.Error()) {
+        // Row 0 means the parser did not record where (an error found at the end of the text).
+        if (doc.ErrorRow() > 0) {
+            return fail("not a valid XML file (line " + std::to_string(doc.ErrorRow()) + ", column " +
+                        std::to_string(doc.ErrorCol()) + ": " + doc.ErrorDesc() + ")");
+        }
+        return fail(std::string("not a valid XML file (") + doc.ErrorDesc() + ")");
     }
     const TiXmlElement* root = doc.FirstChildElement("Scene");
     if (!root) {
-        return kSceneFail;
+        return fail("no Scene element");
+    }
+    const TiXmlElement* lists[] = {root->FirstChildElement("SceneObjects"),
+                                   root->FirstChildElement("SceneControllers")};
+    size_t objectsToMake = 0;
+    for (const TiXmlElement* list : lists) {
+        for (const TiXmlElement* e = list ? list->FirstChildElement("Node") : nullptr; e;
+             e = e->NextSiblingElement("Node")) {
+            ++objectsToMake;
+            for (const TiXmlElement* g = e->FirstChildElement("GFX"); g; g = g->NextSiblingElement("GFX")) {
+                ++objectsToMake;
+            }
+        }
+    }
+    if (objectsToMake > kMaxSceneObjects) {
+        return fail("more than " + std::to_string(kMaxSceneObjects) + " nodes and modifiers");
     }
     // The expected total only; the lists do not depend on it.
     int32_t expectedNodes = 0;
@@ -546,11 +852,11 @@ int32_t Scene::LoadFromMemory(const char* data, size_t size)
     ReadFloat(*root, "zc", SceneCamera.zc);
     ReadFloat(*root, "alpha", SceneCamera.alpha);
     ReadFloat(*root, "betta", SceneCamera.betta);
-    if (const TiXmlElement* list = root->FirstChildElement("SceneObjects")) {
-        LoadNodeList(*list, objects);
+    if (lists[0]) {
+        LoadNodeList(*lists[0], objects);
     }
-    if (const TiXmlElement* list = root->FirstChildElement("SceneControllers")) {
-        LoadNodeList(*list, controllers);
+    if (lists[1]) {
+        LoadNodeList(*lists[1], controllers);
     }
     Update(0.0f);
     return 0;
@@ -616,8 +922,10 @@ void Scene::LoadNodeList(const TiXmlElement& list, std::vector<TNode*>& target)
 int32_t Scene::Save(const char* path)
 {
     RecordLocation(path);
+    fileError.clear();
     XmlWriter writer;
     if (!writer.Open(path)) {
+        fileError = writer.Error();
         return kSceneFail;
     }
     writer.WriteLine(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -639,7 +947,11 @@ int32_t Scene::Save(const char* path)
     }
     writer.WriteLine(2, "</SceneControllers>\n");
     writer.WriteLine(1, "</Scene>\n");
-    return writer.Close() ? 0 : kSceneFail;
+    if (!writer.Close()) {
+        fileError = writer.Error();
+        return kSceneFail;
+    }
+    return 0;
 }
 
 void Scene::SaveNode(XmlWriter& writer, TNode& node)

@@ -20,13 +20,16 @@ public:
     ~XmlWriter();
 
     // Starts replacing the file; false when it cannot be created. A regular file (or one that
-    // does not exist yet) is written beside itself and renamed over the old one by Close, so a
-    // write that fails half way leaves the previous file as it was.
+    // does not exist yet) is written to a new file created beside it (never one that exists, so
+    // never through a link planted there) and renamed over the old one by Close, so a write that
+    // fails half way leaves the previous file as it was.
     bool Open(const char* path);
     // False when the file was not open or any write failed (a full disk, for instance); the
     // target then keeps its old content.
     bool Close();
     bool IsOpen() const { return file != nullptr; }
+    // Why Open or Close failed: "<path>: <reason>".
+    const std::string& Error() const { return error; }
 
     // Two spaces per level, then the formatted text with every "\n" written as CR LF. Nothing
     // happens while no file is open. Numbers use the "C" locale. A line is never cut, so a
@@ -45,9 +48,32 @@ private:
 
     std::FILE* file = nullptr;
     bool failed = false;
-    std::string target;    // the file being replaced, when writing through a temporary
-    std::string temporary;
+    std::string target;    // the file being written or replaced
+    std::string temporary; // set when writing through a temporary
+    std::string error;
 };
+
+struct XmlMarkupLimits {
+    int maxDepth = 0;
+    size_t maxTreeBytes = 0;
+    size_t maxAttributesPerElement = 0;
+};
+
+// The tree TinyXML would build from a text, found without building it: the deepest element
+// nesting (the parser's recursion), the nodes and attributes it would make, and about how many
+// bytes of memory they would take. `stopped` names the first limit passed; the walk ends there.
+struct XmlMarkupShape {
+    enum class Stop { None, Depth, TreeBytes, Attributes };
+    int depth = 0;
+    size_t nodes = 0;
+    size_t attributes = 0;
+    size_t treeBytes = 0;
+    Stop stopped = Stop::None;
+};
+
+// `text` must end with a few NUL bytes beyond its terminator, as the parser's own input must (it
+// steps over a UTF-8 character by its lead byte alone).
+XmlMarkupShape MeasureXmlMarkup(const char* text, const XmlMarkupLimits& limits);
 
 // Text made safe for an attribute value in double quotes.
 std::string EscapeXml(const char* text);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace voxra;
 using namespace voxra::platform;
 using testsupport::ReadFile;
@@ -24,6 +26,7 @@ class RecordingApp : public ICore {
 public:
     std::vector<float> updates;
     std::vector<uint32_t> handled;
+    std::vector<std::chrono::steady_clock::time_point> renderTimes;
     int renders = 0, lost = 0, restored = 0, destroyed = 0;
 
     void SetupRenderStates() override { SetupEditorRenderStates(); }
@@ -31,6 +34,7 @@ public:
     void Render() override
     {
         ++renders;
+        renderTimes.push_back(std::chrono::steady_clock::now());
         FramesThisSecond += 1.0f;
         GetRenderDevice().Present();
     }
@@ -200,6 +204,19 @@ TEST_F(ICoreTest, ARunWithAFrameLimitClosesItselfAndLeavesItsFiles)
     EXPECT_TRUE(std::filesystem::exists(dir / "game.ini"));
     EXPECT_EQ(std::filesystem::file_size(dir / "game.ini"), 0u);
     EXPECT_EQ(ReadFile(dir / "video.ini").substr(0, 14), "FullScreen=1\r\n");
+}
+
+// Frames are capped so an editor does not spin: a run cannot draw faster than one frame per
+// period, whatever the injected clock says. (Only the first frame may come early after a slow
+// start, so six periods hold for seven frames less one period of slack.)
+TEST_F(ICoreTest, ARunDrawsAtMostOneFramePerPeriod)
+{
+    GetProgramOptions().frames = 7;
+    GetRenderDevice().SetSizeOverride(64, 64); // quick frames: the cap, not the drawing, sets the pace
+    EXPECT_EQ(app->Run(), 0);
+    ASSERT_EQ(app->renderTimes.size(), 7u);
+    EXPECT_GE(app->renderTimes.back() - app->renderTimes.front(), 5 * ICore::kFramePeriod);
+    EXPECT_EQ(app->updates, std::vector<float>(7, 0.0f)) << "the frames' time is the injected clock's";
 }
 
 TEST_F(ICoreTest, AFailedDeviceIsLoggedAsSuchAndFramesDoNothing)

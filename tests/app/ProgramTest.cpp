@@ -78,10 +78,6 @@ TEST(EditorProgram, LoadsAndSavesASceneNamedOnTheCommandLine)
     ASSERT_EQ(status, 0) << ReadFile(dir / "output.txt");
     EXPECT_EQ(ReadFile(dir / "out.xml"), golden);
 
-    status = RunProgram(testpaths::BinDir() / "voxra-editor", {"--headless", "--frames", "1", "--scene", "missing.xml"},
-                        dir.Path(), dir / "output.txt");
-    EXPECT_EQ(status, 0);
-    EXPECT_NE(ReadFile(dir / "output.txt").find("cannot load the scene missing.xml"), std::string::npos);
 }
 
 TEST(EditorProgram, CommandLine)

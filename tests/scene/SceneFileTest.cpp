@@ -15,6 +15,7 @@
 #include <csignal>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cstdio>
@@ -350,15 +351,17 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
         std::string text;
         int32_t result;
         size_t objects;
+        const char* reason = ""; // part of GetFileError after a failure
     } cases[] = {
-        {"truncated", "<Scene><SceneObjects><Node><Type val=\"Model\"/>", kSceneFail, 0},
+        {"truncated", "<Scene><SceneObjects><Node><Type val=\"Model\"/>", kSceneFail, 0, "not a valid XML file"},
         {"no Scene element", "<Other><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects></Other>",
-         kSceneFail, 0},
-        {"not XML", "\x01\x02garbage<<<>>>", kSceneFail, 0},
-        {"empty file", "", kSceneFail, 0},
-        {"deep nesting", "<Scene>" + deep, kSceneFail, 0},
+         kSceneFail, 0, "no Scene element"},
+        {"not XML", "\x01\x02garbage<<<>>>", kSceneFail, 0, "not a valid XML file"},
+        {"empty file", "", kSceneFail, 0, "not a valid XML file"},
+        {"deep nesting", "<Scene>" + deep, kSceneFail, 0, "nested deeper than 256 levels"},
         {"deep nesting, closed",
-         "<Scene><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects>" + deep + "</Scene>", kSceneFail, 0},
+         "<Scene><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects>" + deep + "</Scene>", kSceneFail, 0,
+         "nested deeper than 256 levels"},
         // Markup inside a quoted value or a comment is text: it neither nests nor is refused.
         {"deep markup in a quoted value",
          "<Scene><x v='" + deep + "'/><SceneObjects><Node><Type val=\"Model\"/></Node></SceneObjects></Scene>", 0, 1},
@@ -383,8 +386,10 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
          0, 2},
         // The parser skips a UTF-8 character by its lead byte; one at the very end must not take
         // it past the text (found by fuzzing).
-        {"a lead byte at the very end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene><x v=\"&amp;\xE1", kSceneFail, 0},
-        {"a lead byte before the end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene>\xF0\n", kSceneFail, 0},
+        {"a lead byte at the very end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene><x v=\"&amp;\xE1", kSceneFail, 0,
+         "not a valid XML file"},
+        {"a lead byte before the end", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Scene>\xF0\n", kSceneFail, 0,
+         "not a valid XML file"},
         {"bytes that are not UTF-8",
          std::string("<Scene><SceneObjects><Node><Type val=\"Model\"/><Name val=\"\xff\xfe\xc3\"/></Node>"
                      "</SceneObjects></Scene>"),
@@ -395,6 +400,12 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
         ResetAll();
         EXPECT_EQ(LoadText(c.text), c.result);
         EXPECT_EQ(GetScene().SceneObjects().size(), c.objects);
+        if (c.result == 0) {
+            EXPECT_EQ(GetScene().GetFileError(), "");
+        } else {
+            EXPECT_EQ(GetScene().GetFileError().rfind(Path("input.xml") + ": ", 0), 0u) << GetScene().GetFileError();
+            EXPECT_NE(GetScene().GetFileError().find(c.reason), std::string::npos) << GetScene().GetFileError();
+        }
         // Whatever loaded saves again.
         SaveToString();
     }
@@ -420,20 +431,215 @@ TEST_F(SceneFileTest, DamagedFilesLoadWhatTheyCan)
     ResetAll();
     AddNode("Model", "kept");
     EXPECT_EQ(GetScene().Load(Path("does-not-exist.xml").c_str()), kSceneFail);
+    EXPECT_EQ(GetScene().GetFileError(), Path("does-not-exist.xml") + ": No such file or directory");
     EXPECT_EQ(LoadText("<Scene><SceneObjects><Node><Type val=\"Model\"/>"), kSceneFail);
     ASSERT_EQ(GetScene().SceneObjects().size(), 1u) << "a failed load changes nothing";
     EXPECT_STREQ(GetScene().SceneObjects()[0]->GetName(), "kept");
 }
 
+// The depth, nodes and attributes of the tree the parser built.
+struct TreeShape {
+    int depth = 0;
+    size_t nodes = 0;
+    size_t attributes = 0;
+};
+
+void AddShape(const TiXmlNode& node, int depth, TreeShape& shape)
+{
+    for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) {
+        ++shape.nodes;
+        int childDepth = depth;
+        if (const TiXmlElement* element = child->ToElement()) {
+            shape.depth = std::max(shape.depth, ++childDepth);
+            for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                ++shape.attributes;
+            }
+        }
+        AddShape(*child, childDepth, shape);
+    }
+}
+
+// The nesting check reads markup exactly as the parser does, including every construct that
+// hides a "<" or ">" from a simpler scan; a disagreement anywhere would let some file nest past
+// the check. Each text is parsed for real and its tree compared with the measurement.
+TEST(MarkupMeasure, AgreesWithTheParsersTree)
+{
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case {
+        const char* what;
+        std::string text;
+        int depth; // of the parser's tree, written out for the reader
+    } cases[] = {
+        {"plain", "<a><b x='1' y=\"2\"/><c>text<d/>tail</c></a>", 3},
+        {"declaration with markup in a quoted value", "<a><?xml version=\"></a>\"?><b><?xml version='</b>'?><c/>",
+         3},
+        {"declaration in capitals", "<?XML version=\"<a>\"?><a/>", 1},
+        {"cdata header in lower case is an unknown", "<Scene><![cdata[><a><a></a></a></Scene>", 3},
+        {"cdata hides markup", "<a><![CDATA[</a><b>]]><c/></a>", 2},
+        {"comment hides markup", "<!-- <a> --><a><!-- </a> --><b/></a>", 2},
+        {"unknowns end at the first >", "<a><!DOCTYPE x \"<b>\"><?pi \"?><c/></a>", 2},
+        {"quoted values hide markup", "<a x=\"</a>\" y='<b>'><b/></a>", 2},
+        {"an unquoted value", "<a x=un<b><c/></a>", 2},
+        {"a hex entity swallows an end tag", "<a>&#x</a>x1;<b></b></a>", 2},
+        {"a decimal entity swallows an end tag", "<a>&#</a>#1;<b></b></a>", 2},
+        {"a UTF-8 lead byte swallows an end tag", utf8 + "<a>\xE0</a><b></b></a>", 2},
+        {"a UTF-8 lead byte swallows a closing quote", utf8 + "<a x=\"\xE0\"><b>\"/>", 1},
+        {"a byte-order mark selects UTF-8", "\xEF\xBB\xBF<a>\xE0</a><b></b></a>", 2},
+        {"a legacy encoding reads bytes one by one", "<?xml encoding=\"ISO-8859-1\"?><a>\xE0</a><b></b>", 1},
+        {"a repeated attribute ends the parse", "<a b='1' b='2'><c/></a>", 1},
+        {"DEL starts a name", "<a><\x7F\x7F><b/></\x7F\x7F></a>", 3},
+        {"space after < makes an unknown", "<a>< b><c/></a>", 2},
+        {"end tags at the top level are unknowns", "</a><a><b/></a>", 2},
+        {"text at the top level ends the document", "<a/>text<b><c/></b>", 1},
+        {"an error inside", "<a><b><c></a>", 3},
+        {"a wrong end tag", "<a><b></bb></a>", 2},
+    };
+    const XmlMarkupLimits limits{.maxDepth = 256, .maxTreeBytes = SIZE_MAX, .maxAttributesPerElement = 64};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string padded = c.text + std::string(16, '\0');
+        XmlMarkupShape measured = MeasureXmlMarkup(padded.c_str(), limits);
+        ASSERT_EQ(measured.stopped, XmlMarkupShape::Stop::None);
+        TiXmlDocument doc;
+        doc.Parse(padded.c_str());
+        TreeShape parsed;
+        AddShape(doc, 0, parsed);
+        EXPECT_EQ(parsed.depth, c.depth);
+        EXPECT_EQ(measured.depth, parsed.depth);
+        EXPECT_EQ(measured.nodes, parsed.nodes);
+        EXPECT_EQ(measured.attributes, parsed.attributes);
+    }
+}
+
+// Each of these once nested past the check and overflowed the parser's stack.
+TEST_F(SceneFileTest, NestingIsRefusedWhateverHidesTheEndTags)
+{
+    auto repeat = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += text;
+        }
+        return out;
+    };
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"quoted values in declarations", repeat("<a><?xml version=\"></a>\"?>", 40000)},
+        {"a CDATA header in lower case", "<Scene><![cdata[>" + repeat("<a>", 100000)},
+        {"entities", repeat("<a>&#x</a>x1;", 40000)},
+        {"UTF-8 lead bytes", utf8 + repeat("<a>\xE0</a>", 40000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadText(c.text), kSceneFail);
+        EXPECT_EQ(GetScene().GetFileError(), Path("input.xml") + ": elements nested deeper than 256 levels");
+    }
+}
+
+// The parser's tree takes many times the text (a 32 MB file of "<a/>" took 2 GB), so the tree's
+// size, the attributes of one element and the nodes made are bounded; a real scene of 40,000
+// nodes stays within all of them.
+TEST_F(SceneFileTest, LargeFilesAreBoundedByWhatTheyWouldTake)
+{
+    auto attributes = [](int count) {
+        std::string tag = "<Scene><a";
+        for (int i = 0; i < count; ++i) {
+            tag += " n" + std::to_string(i) + "=\"\"";
+        }
+        return tag + "/></Scene>";
+    };
+    std::string manyElements = "<Scene>";
+    for (int i = 0; i < 1300000; ++i) {
+        manyElements += "<a/>";
+    }
+    std::string manyNodes = "<Scene><SceneObjects>";
+    for (int i = 0; i < 200001; ++i) {
+        manyNodes += "<Node/>";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error; // null: loads
+    } cases[] = {
+        {"1.3 million elements", manyElements + "</Scene>", "too many elements: reading them would take more than 256 MB"},
+        {"64 attributes", attributes(64), nullptr},
+        {"65 attributes", attributes(65), "an element with more than 64 attributes"},
+        {"200,001 nodes", manyNodes + "</SceneObjects></Scene>", "more than 200000 nodes and modifiers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadText(c.text), c.error ? kSceneFail : 0);
+        EXPECT_EQ(GetScene().GetFileError(), c.error ? Path("input.xml") + ": " + c.error : "");
+    }
+
+    // A scene of 40,000 models, each with a modifier, as the writer writes it. The type is
+    // renamed to one that is not registered: the limits are about the file, and making 40,000
+    // nodes takes minutes under the sanitizers (the editor's load of such a scene is measured).
+    TNode* model = AddNode("Model", "Rock 1");
+    AddGfx(*model, "Reflection");
+    std::string one = SaveToString();
+    size_t begin = one.find("      <Node>");
+    size_t end = one.find("</Node>\r\n", begin) + 9;
+    ASSERT_LT(begin, end);
+    std::string block = one.substr(begin, end - begin);
+    block.replace(block.find("\"Model\""), 7, "\"Unregistered\"");
+    std::string scene = one.substr(0, begin);
+    for (int i = 0; i < 40000; ++i) {
+        scene += block;
+    }
+    scene += one.substr(end);
+    EXPECT_EQ(LoadText(scene), 0) << GetScene().GetFileError();
+}
+
+// A name planted where the temporary file goes (a link to another file, or to a name that does
+// not exist yet) is never written through; the save uses another name and replaces its file.
+TEST_F(SceneFileTest, SaveNeverWritesThroughAPlantedLink)
+{
+    WriteFile(Path("victim.txt"), "precious");
+    for (const char* linkTarget : {"victim.txt", "made-by-the-link.txt"}) {
+        SCOPED_TRACE(linkTarget);
+        fs::remove(Path("scene.xml.saving"));
+        fs::create_symlink(linkTarget, Path("scene.xml.saving"));
+        ResetAll();
+        AddNode("Model", linkTarget);
+        ASSERT_EQ(GetScene().Save(Path("scene.xml").c_str()), 0) << GetScene().GetFileError();
+        EXPECT_EQ(ReadFile(Path("victim.txt")), "precious");
+        EXPECT_FALSE(fs::exists(Path("made-by-the-link.txt")));
+        EXPECT_TRUE(fs::is_symlink(Path("scene.xml.saving")));
+        ResetAll();
+        ASSERT_EQ(GetScene().Load(Path("scene.xml").c_str()), 0);
+        EXPECT_STREQ(GetScene().SceneObjects()[0]->GetName(), linkTarget);
+    }
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        left.push_back(e.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"scene.xml", "scene.xml.saving", "victim.txt"})) << "no temporary left";
+}
+
 TEST_F(SceneFileTest, SaveReportsFilesItCannotWrite)
 {
     AddNode("Model", "M");
-    EXPECT_EQ(GetScene().Save(Path("no-such-folder/scene.xml").c_str()), kSceneFail);
-    EXPECT_EQ(GetScene().Save(dir.string().c_str()), kSceneFail) << "a folder is not a file";
-    if (fs::exists("/dev/full")) {
-        EXPECT_EQ(GetScene().Save("/dev/full"), kSceneFail) << "a full disk is a failure";
+    struct Case {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {Path("no-such-folder/scene.xml"),
+         Path("no-such-folder/scene.xml") + ": cannot create a file beside it: No such file or directory"},
+        {dir.string(), dir.string() + ": Is a directory"}, // a folder is not a file
+        {"/dev/full", "/dev/full: No space left on device"}, // a full disk is a failure
+    };
+    for (const Case& c : cases) {
+        if (c.path == "/dev/full" && !fs::exists(c.path))
+            continue;
+        EXPECT_EQ(GetScene().Save(c.path.c_str()), kSceneFail) << c.path;
+        EXPECT_EQ(GetScene().GetFileError(), c.error);
     }
     EXPECT_EQ(GetScene().Save(Path("ok.xml").c_str()), 0);
+    EXPECT_EQ(GetScene().GetFileError(), "");
 }
 
 // A save that fails half way (here: the file-size limit, as a full disk would) leaves the
@@ -458,6 +664,7 @@ TEST_F(SceneFileTest, AFailedSaveKeepsThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, kSceneFail);
+    EXPECT_EQ(GetScene().GetFileError(), file.string() + ": File too large");
     std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, previous);

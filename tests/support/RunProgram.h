@@ -19,11 +19,12 @@ namespace testsupport {
 
 class ChildProcess {
 public:
-    // The child's standard output and error go to `logFile` when one is given; `extraEnv`
-    // entries ("NAME=value") are added to the child's environment.
+    // The child's standard output and error go to `logFile` when one is given, its error to
+    // `errorFile` instead when that is given too; `extraEnv` entries ("NAME=value") are added to
+    // the child's environment.
     bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir, const std::filesystem::path& logFile = {},
-               const std::vector<std::string>& extraEnv = {})
+               const std::vector<std::string>& extraEnv = {}, const std::filesystem::path& errorFile = {})
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -49,8 +50,11 @@ public:
         posix_spawn_file_actions_init(&actions);
         if (!logFile.empty()) {
             posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+            if (errorFile.empty())
+                posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
         int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
