@@ -376,9 +376,14 @@ TEST_F(GlDeviceTest, PresentAppliesTheBrightnessRamp)
     ASSERT_EQ(d->ReadPresentedFrame(frame, w, h), S_OK);
     ASSERT_EQ(w * h, frame.size());
     EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu);
+    d->ReadPresentedFrame(frame, w, h);
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu) << "a second read-back applies the ramp once again, not twice";
 
+    // The frame keeps the ramp it was presented with; a new ramp shows from the next Present.
     rd.brightness = 100;
     rd.ApplyBrightness();
+    d->ReadPresentedFrame(frame, w, h);
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu);
     d->Clear(0, nullptr, CLEAR_TARGET, 0xFF2B4442u, 1.0f, 0);
     d->Present();
     d->ReadPresentedFrame(frame, w, h);

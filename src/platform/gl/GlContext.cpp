@@ -193,6 +193,44 @@ void GlContext::Swap()
             SDL_GL_SwapWindow(sdl);
 }
 
+bool GlContext::DisplayMayTakeRamp() const
+{
+    // SDL keeps the ramp of a window without input focus for later and reports success without
+    // asking the display, which may refuse it then: only a focused window's answer is believed.
+    SDL_Window* sdl = window ? GetSdlWindow(window) : nullptr;
+    return sdl && !displayRefusesRamps && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+bool GlContext::SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue)
+{
+    if (!DisplayMayTakeRamp())
+        return false;
+    SDL_Window* sdl = GetSdlWindow(window);
+    if (!displayRampSaved) {
+        if (SDL_GetWindowGammaRamp(sdl, savedDisplayRamp[0], savedDisplayRamp[1], savedDisplayRamp[2]) != 0) {
+            displayRefusesRamps = true;
+            return false;
+        }
+        displayRampSaved = true;
+    }
+    if (SDL_SetWindowGammaRamp(sdl, red, green, blue) == 0)
+        return true;
+    // X11 takes ramps only on DirectColor visuals, Wayland not at all. SDL has kept the refused
+    // ramp to try again at the next focus: give it the display's own back.
+    displayRefusesRamps = true;
+    RestoreDisplayGammaRamp();
+    return false;
+}
+
+void GlContext::RestoreDisplayGammaRamp()
+{
+    if (!displayRampSaved)
+        return;
+    if (SDL_Window* sdl = window ? GetSdlWindow(window) : nullptr)
+        SDL_SetWindowGammaRamp(sdl, savedDisplayRamp[0], savedDisplayRamp[1], savedDisplayRamp[2]);
+    displayRampSaved = false;
+}
+
 void GlContext::DrawableSize(int& width, int& height) const
 {
     width = height = 0;

@@ -2,6 +2,7 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ public:
     Window* GetWindow() const { return window; }
     // Size of the window's drawable in pixels.
     void DrawableSize(int& width, int& height) const;
+    // Hands a 256-entry ramp per channel to the display the window is on, which applies it to
+    // every pixel it shows at no cost per frame. False when there is no screen, the window has
+    // no input focus (worth asking again once it has) or the display takes no ramps (never
+    // asked again). The display's own ramp is kept from the first call and put back by
+    // RestoreDisplayGammaRamp.
+    bool SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+    void RestoreDisplayGammaRamp();
+    bool DisplayMayTakeRamp() const;
     bool HasClipControl() const { return clipControl; }
     bool HasS3tc() const;
     // Whether this machine's GL takes S3TC (DXT) textures: read from the first context made,
@@ -47,6 +56,9 @@ private:
     void* sdlContext = nullptr;
     void* eglDisplay = nullptr;
     void* eglContext = nullptr;
+    bool displayRampSaved = false;
+    bool displayRefusesRamps = false;
+    uint16_t savedDisplayRamp[3][256] = {};
     bool clipControl = false;
     bool s3tc = false;
     int maxSamples = 0;

@@ -313,6 +313,7 @@ HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& 
 
 GlDevice::~GlDevice()
 {
+    context->RestoreDisplayGammaRamp();
     context->MakeCurrent();
     ReleaseBackBuffer();
     for (auto& t : textures)
@@ -428,6 +429,7 @@ void GlDevice::ReleaseBackBuffer()
     if (frontTexture)
         context->DeleteTexture(frontTexture);
     frontFramebuffer = frontTexture = 0;
+    frontRampPending = false;
 }
 
 void GlDevice::ApplyWindowMode()
@@ -1888,12 +1890,21 @@ HRESULT GlDevice::Present()
     uint32_t w = backColor->Width(), h = backColor->Height();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (gammaIdentity) {
-        // The identity ramp changes no pixel: the front image is a copy (and a multisample
-        // resolve) of the back buffer.
+    // Brightness is the display's business, as with the original API: the front image is a copy
+    // (and a multisample resolve) of the back buffer, and the ramp is applied by the screen as
+    // it shows the image or, headless, where only read-backs see the frame, as it is read back.
+    // A full-screen lookup pass costs tens of blits on a software rasteriser, so it runs only
+    // for a screen that does not take the ramp. A window that loses input focus has the
+    // display's own ramp back, as the original API leaves it to an application not in front.
+    if (!gammaIdentity && !displayRamp && context->DisplayMayTakeRamp())
+        displayRamp = context->SetDisplayGammaRamp(gamma.red, gamma.green, gamma.blue);
+    if (gammaIdentity || displayRamp || context->Headless()) {
         FramebufferFor(backColor, nullptr);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
         glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        frontRampPending = !gammaIdentity;
+        if (frontRampPending)
+            frontRamp = gamma;
     } else {
         GLuint source = ResolvedBackBufferTexture();
         UpdateGammaTexture();
@@ -1913,6 +1924,7 @@ HRESULT GlDevice::Present()
         glBindSampler(1, 0);
         glBindVertexArray(emptyVertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        frontRampPending = false;
     }
 
     if (!context->Headless()) {
@@ -1946,6 +1958,11 @@ void GlDevice::SetGammaRamp(uint32_t, uint32_t, const GammaRamp& ramp)
     for (int i = 0; i < 256; ++i)
         if ((ramp.red[i] >> 8) != i || (ramp.green[i] >> 8) != i || (ramp.blue[i] >> 8) != i)
             gammaIdentity = false;
+    // The identity gives the screen back its own ramp (the user's calibration, say), and so
+    // does a ramp the screen does not take now: Present's pass applies that one.
+    displayRamp = !gammaIdentity && context->SetDisplayGammaRamp(ramp.red, ramp.green, ramp.blue);
+    if (!displayRamp)
+        context->RestoreDisplayGammaRamp();
 }
 
 void GlDevice::GetGammaRamp(uint32_t, GammaRamp& ramp) { ramp = gamma; }
@@ -1989,9 +2006,22 @@ HRESULT GlDevice::ReadPresentedFrame(std::vector<uint32_t>& argb, uint32_t& widt
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     framebufferDirty = true;
-    // A display has no alpha; the copied back buffer may hold any.
-    for (uint32_t& p : argb)
-        p |= 0xFF000000u;
+    // A display has no alpha; the copied back buffer may hold any. The ramp works on the top
+    // byte of each entry, as the display hardware does.
+    if (frontRampPending) {
+        uint8_t red[256], green[256], blue[256];
+        for (int i = 0; i < 256; ++i) {
+            red[i] = uint8_t(frontRamp.red[i] >> 8);
+            green[i] = uint8_t(frontRamp.green[i] >> 8);
+            blue[i] = uint8_t(frontRamp.blue[i] >> 8);
+        }
+        for (uint32_t& p : argb)
+            p = 0xFF000000u | uint32_t(red[(p >> 16) & 0xFF]) << 16 | uint32_t(green[(p >> 8) & 0xFF]) << 8 |
+                blue[p & 0xFF];
+    } else {
+        for (uint32_t& p : argb)
+            p |= 0xFF000000u;
+    }
     return S_OK;
 }
 

@@ -1,5 +1,5 @@
 // The device emulation on GL: keeps the Direct3D 9-style state, turns it into GL state and
-// generated shaders at each draw, and presents through the brightness lookup.
+// generated shaders at each draw, and presents with the brightness ramp applied by the display.
 //
 // What the device does not implement it refuses: such a state change returns ERR_NOTAVAILABLE
 // and is reported once per device (fixed-function lights, texture transforms, bump mapping,
@@ -156,7 +156,12 @@ private:
     GammaRamp gamma;
     GLuint gammaTexture = 0;
     bool gammaDirty = true;
-    bool gammaIdentity = true; // every entry's top byte equals its index: Present copies
+    bool gammaIdentity = true; // every entry's top byte equals its index
+    bool displayRamp = false;  // the screen applies `gamma` itself
+    // The ramp the front image's pixels still need (the one in effect at the last Present):
+    // a screen applies it as it shows them, and ReadPresentedFrame when it reads them back.
+    GammaRamp frontRamp;
+    bool frontRampPending = false;
 
     GLuint emptyVertexArray = 0;
     GLuint upVertexBuffer = 0, upIndexBuffer = 0;

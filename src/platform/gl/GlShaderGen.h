@@ -54,7 +54,8 @@ std::string WrapPixelShader(const std::string& userSource);
 // Trivial partners used to reflect a shader's constants before it meets its real partner.
 std::string ProbeFragmentShader();
 std::string ProbeVertexShader();
-// The last pass of Present: back buffer through the brightness lookup into the front image.
+// Present's lookup pass, for a screen that refuses ramps: back buffer through the brightness
+// ramp into the front image.
 std::string PresentVertexShader();
 std::string PresentFragmentShader();
 
