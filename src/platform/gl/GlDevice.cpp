@@ -328,10 +328,7 @@ GlDevice::~GlDevice()
     vertexArrays->Clear();
     for (auto& s : samplers)
         glDeleteSamplers(1, &s.second);
-    for (auto& byRhw : fixedVertexStages)
-        for (auto& byLighting : byRhw)
-            for (auto& stage : byLighting)
-                stage.reset();
+    fixedVertexStages.clear();
     fixedFragmentStages.clear();
     programs.reset();
     glDeleteVertexArrays(1, &emptyVertexArray);
@@ -621,8 +618,15 @@ HRESULT GlDevice::SetRenderState(uint32_t state, uint32_t value)
     renderStates[state] = value;
     stateDirty = true;
     ++stateSerial;
-    if (state == RS_SPECULARENABLE)
-        fragmentKeyDirty = true;
+    switch (state) {
+    case RS_SPECULARENABLE:
+    case RS_ALPHATESTENABLE:
+    case RS_ALPHAFUNC:
+    case RS_FOGENABLE:
+    case RS_FOGTABLEMODE:
+    case RS_FOGVERTEXMODE: fragmentKeyDirty = true; break;
+    default: break;
+    }
     return S_OK;
 }
 
@@ -1031,18 +1035,18 @@ GlShaderStage* GlDevice::CompileFixedStage(bool vertex, const std::string& sourc
     return new GlShaderStage(context, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, shader, UniformTable{}, programs);
 }
 
-GlShaderStage* GlDevice::FixedVertexStage(bool rhw, bool lighting, bool clip)
+GlShaderStage* GlDevice::FixedVertexStage(const FixedVertexKey& key)
 {
-    // Only these three bits choose the generated vertex stage, so the source is made once each.
-    if (!fixedVertexTried[rhw][lighting][clip]) {
-        fixedVertexTried[rhw][lighting][clip] = true;
-        FixedVertexKey key;
-        key.rhw = rhw;
-        key.lighting = lighting;
-        key.clipPlanes = clip;
-        fixedVertexStages[rhw][lighting][clip].reset(CompileFixedStage(true, GenerateFixedVertexShader(key)));
-    }
-    return fixedVertexStages[rhw][lighting][clip].get();
+    // The source is made once per key; consecutive draws mostly ask for the same one.
+    uint32_t packed = key.Packed();
+    if (fixedVertexStage && packed == fixedVertexKey)
+        return fixedVertexStage;
+    auto it = fixedVertexStages.find(packed);
+    if (it == fixedVertexStages.end())
+        it = fixedVertexStages.emplace(packed, CompileFixedStage(true, GenerateFixedVertexShader(key))).first;
+    fixedVertexKey = packed;
+    fixedVertexStage = it->second.get();
+    return fixedVertexStage;
 }
 
 GlShaderStage* GlDevice::FixedFragmentStage()
@@ -1066,18 +1070,39 @@ GlShaderStage* GlDevice::FixedFragmentStage()
         st.texCoordIndex = uint8_t(t[TSS_TEXCOORDINDEX] & 7);
         key.stageCount = uint8_t(i + 1);
     }
-    key.specular = renderStates[RS_SPECULARENABLE] != 0;
+    const uint32_t* rs = renderStates;
+    key.specular = rs[RS_SPECULARENABLE] != 0;
+    // Unknown compare functions pass, as in the shaders' own test.
+    uint32_t func = rs[RS_ALPHATESTENABLE] ? rs[RS_ALPHAFUNC] : CMP_ALWAYS;
+    key.alphaFunc = uint8_t(func >= CMP_NEVER && func <= CMP_ALWAYS ? func : CMP_ALWAYS);
+    key.fogMode = uint8_t(FogModeNow());
     std::string k = key.Serialize();
     auto it = fixedFragmentStages.find(k);
-    if (it == fixedFragmentStages.end())
-        it = fixedFragmentStages.emplace(k, CompileFixedStage(false, GenerateFixedFragmentShader(key))).first;
-    fragmentStage = it->second.get();
+    if (it == fixedFragmentStages.end()) {
+        FixedFragmentEntry entry;
+        std::string source = GenerateFixedFragmentShader(key, &entry.reads);
+        entry.stage.reset(CompileFixedStage(false, source));
+        it = fixedFragmentStages.emplace(k, std::move(entry)).first;
+    }
+    fragmentStage = it->second.stage.get();
+    fragmentReads = it->second.reads;
     fragmentKeyDirty = false;
     return fragmentStage;
 }
 
+uint32_t GlDevice::FogModeNow() const
+{
+    const uint32_t* rs = renderStates;
+    if (!rs[RS_FOGENABLE])
+        return FOG_NONE;
+    // Table fog when a table mode is set, vertex fog otherwise; both are worked per pixel.
+    uint32_t mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+    return mode <= FOG_LINEAR ? mode : FOG_NONE;
+}
+
 ProgramEntry* GlDevice::CurrentProgram(bool rhw)
 {
+    GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     GlShaderStage* vs = nullptr;
     if (vertexShader && !rhw) {
         vs = vertexShader->stage.get();
@@ -1086,9 +1111,18 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
         if (lighting)
             Refuse("lighting", "fixed-function lights (LIGHTING is on: the draw is black with the diffuse alpha, as "
                                "with no lights; set LIGHTING off)");
-        vs = FixedVertexStage(rhw, lighting, !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0);
+        FixedVertexKey key;
+        key.rhw = rhw;
+        key.lighting = lighting;
+        key.clipPlanes = !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0;
+        key.fog = FogModeNow() != FOG_NONE;
+        if (!pixelShader) {
+            key.diffuse = fragmentReads.diffuse;
+            key.specular = fragmentReads.specular;
+            key.texCoords = fragmentReads.texCoords;
+        }
+        vs = FixedVertexStage(key);
     }
-    GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     if (!vs || !ps)
         return nullptr;
     // Stage ids are never reused, so a match means the remembered program is still alive.
@@ -1248,12 +1282,8 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
             glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
         if (b.alphaRef >= 0)
             glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
-        if (b.fogMode >= 0) {
-            uint32_t mode = 0;
-            if (rs[RS_FOGENABLE])
-                mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
-            glUniform1i(b.fogMode, GLint(mode <= FOG_LINEAR ? mode : 0));
-        }
+        if (b.fogMode >= 0)
+            glUniform1i(b.fogMode, GLint(FogModeNow()));
         if (b.fogColor >= 0) {
             Color c = rs[RS_FOGCOLOR];
             glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,

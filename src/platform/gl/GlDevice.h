@@ -109,7 +109,9 @@ private:
     void ApplyFixedState();
     GLuint SamplerFor(uint32_t stage);
     GlShaderStage* CompileFixedStage(bool vertex, const std::string& source);
-    GlShaderStage* FixedVertexStage(bool rhw, bool lighting, bool clipPlanes);
+    GlShaderStage* FixedVertexStage(const FixedVertexKey& key);
+    // The fog the states ask for (FOG_NONE with fog off or an unknown mode).
+    uint32_t FogModeNow() const;
     GlShaderStage* FixedFragmentStage();
     ProgramEntry* CurrentProgram(bool rhw);
     const std::vector<VertexElement>* CurrentLayout();
@@ -194,9 +196,16 @@ private:
     GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
     std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;
     std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
-    std::unique_ptr<GlShaderStage> fixedVertexStages[2][2][2]; // [rhw][lighting][clip planes]
-    bool fixedVertexTried[2][2][2] = {};
-    std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;
+    // Generated stages by key; null where the source did not compile (so it is not tried again).
+    std::unordered_map<uint32_t, std::unique_ptr<GlShaderStage>> fixedVertexStages;
+    uint32_t fixedVertexKey = 0;
+    GlShaderStage* fixedVertexStage = nullptr; // the stage of fixedVertexKey, picked last
+    struct FixedFragmentEntry {
+        std::unique_ptr<GlShaderStage> stage;
+        FixedFragmentReads reads;
+    };
+    std::unordered_map<std::string, FixedFragmentEntry> fixedFragmentStages;
+    FixedFragmentReads fragmentReads; // of fragmentStage
     bool reportedLinkFailure = false;
 };
 
