@@ -175,14 +175,33 @@ TEST_F(GlDeviceTest, AlphaTestComparesEightBitAlphaWithTheReference)
         {CMP_LESS, 48, 47, true},          {CMP_EQUAL, 200, 200, true},      {CMP_NEVER, 0, 255, false},
         {CMP_ALWAYS, 255, 0, true},
     };
-    d->SetRenderState(RS_ALPHATESTENABLE, 1);
-    for (const Case& c : cases) {
-        d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        d->SetRenderState(RS_ALPHAFUNC, c.func);
-        d->SetRenderState(RS_ALPHAREF, c.ref);
-        DrawRect(d, 0, 0, 16, 16, (c.alpha << 24) | 0xFFFFFFu);
-        EXPECT_EQ((At(8, 8) & 0xFFFFFF) == 0xFFFFFF, c.drawn) << "func " << c.func << " alpha " << c.alpha;
+    // Also after our own pixel shader, which is compiled again for each compare function; its
+    // constant, set once, must reach every one of those forms.
+    PixelShader* tinted = nullptr;
+    std::string errors;
+    ASSERT_EQ(d->CreatePixelShader("uniform vec4 tint;\nvoid main() { fragColor = vec4(tint.rgb, vColor0.a); }\n",
+                                   &tinted, &errors),
+              S_OK)
+        << errors;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    tinted->SetConstant("tint", white, 4);
+    for (bool userShader : {false, true}) {
+        d->SetPixelShader(userShader ? tinted : nullptr);
+        d->SetRenderState(RS_ALPHATESTENABLE, 1);
+        for (const Case& c : cases) {
+            d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            d->SetRenderState(RS_ALPHAFUNC, c.func);
+            d->SetRenderState(RS_ALPHAREF, c.ref);
+            DrawRect(d, 0, 0, 16, 16, (c.alpha << 24) | 0xFFFFFFu);
+            EXPECT_EQ((At(8, 8) & 0xFFFFFF) == 0xFFFFFF, c.drawn)
+                << "func " << c.func << " alpha " << c.alpha << " shader " << userShader;
+        }
+        d->SetRenderState(RS_ALPHATESTENABLE, 0);
+        DrawRect(d, 0, 0, 16, 16, 0x00FFFFFFu);
+        EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu) << "no test, shader " << userShader;
     }
+    d->SetPixelShader(nullptr);
+    tinted->Release();
 }
 
 TEST_F(GlDeviceTest, FogOfEveryModeUsesEyeDepth)
@@ -207,19 +226,29 @@ TEST_F(GlDeviceTest, FogOfEveryModeUsesEyeDepth)
     WorldVertex quad[4] = {{-1000, 1000, 99, 0xFFFFFFFFu}, {1000, 1000, 99, 0xFFFFFFFFu},
                            {-1000, -1000, 99, 0xFFFFFFFFu}, {1000, -1000, 99, 0xFFFFFFFFu}};
     d->SetFVF(kWorldFvf);
+    // Our own shaders get the same fog, written into their pixel stage for the mode drawn with.
+    ShaderPair pair;
+    MakePassThrough(d, pair);
     for (const Case& c : cases) {
-        d->SetRenderState(RS_FOGENABLE, 1);
-        d->SetRenderState(RS_FOGTABLEMODE, c.tableMode);
-        d->SetRenderState(RS_FOGVERTEXMODE, c.vertexMode);
-        d->SetRenderState(RS_FOGDENSITY, Bits(c.density));
-        ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
-        EXPECT_LE(ColorDistance(At(8, 8), 0xFF808080u), 2)
-            << "table " << c.tableMode << " vertex " << c.vertexMode << ": " << std::hex << At(8, 8);
+        for (bool userShader : {false, true}) {
+            d->SetVertexShader(userShader ? pair.vs : nullptr);
+            d->SetPixelShader(userShader ? pair.ps : nullptr);
+            d->SetRenderState(RS_FOGENABLE, 1);
+            d->SetRenderState(RS_FOGTABLEMODE, c.tableMode);
+            d->SetRenderState(RS_FOGVERTEXMODE, c.vertexMode);
+            d->SetRenderState(RS_FOGDENSITY, Bits(c.density));
+            ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+            EXPECT_LE(ColorDistance(At(8, 8), 0xFF808080u), 2)
+                << "table " << c.tableMode << " vertex " << c.vertexMode << " shader " << userShader << ": "
+                << std::hex << At(8, 8);
 
-        d->SetRenderState(RS_FOGENABLE, 0);
-        ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
-        EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+            d->SetRenderState(RS_FOGENABLE, 0);
+            ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+            EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+        }
     }
+    d->SetVertexShader(nullptr);
+    d->SetPixelShader(nullptr);
 }
 
 // A 2 x 2 texture keeps its top row at v = 0, and stage 0 modulates it with the diffuse colour.

@@ -510,6 +510,8 @@ void GlDevice::ResetStates()
     SafeRelease(pixelShader);
     fvf = 0;
     layoutFromFvf = false;
+    currentLayout = nullptr;
+    layoutRhw = false;
     viewport = Viewport{0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
     scissor = Rect{0, 0, int32_t(present.backBufferWidth), int32_t(present.backBufferHeight)};
     stateDirty = framebufferDirty = true;
@@ -1070,11 +1072,8 @@ GlShaderStage* GlDevice::FixedFragmentStage()
         st.texCoordIndex = uint8_t(t[TSS_TEXCOORDINDEX] & 7);
         key.stageCount = uint8_t(i + 1);
     }
-    const uint32_t* rs = renderStates;
-    key.specular = rs[RS_SPECULARENABLE] != 0;
-    // Unknown compare functions pass, as in the shaders' own test.
-    uint32_t func = rs[RS_ALPHATESTENABLE] ? rs[RS_ALPHAFUNC] : CMP_ALWAYS;
-    key.alphaFunc = uint8_t(func >= CMP_NEVER && func <= CMP_ALWAYS ? func : CMP_ALWAYS);
+    key.specular = renderStates[RS_SPECULARENABLE] != 0;
+    key.alphaFunc = uint8_t(AlphaFuncNow());
     key.fogMode = uint8_t(FogModeNow());
     std::string k = key.Serialize();
     auto it = fixedFragmentStages.find(k);
@@ -1088,6 +1087,13 @@ GlShaderStage* GlDevice::FixedFragmentStage()
     fragmentReads = it->second.reads;
     fragmentKeyDirty = false;
     return fragmentStage;
+}
+
+uint32_t GlDevice::AlphaFuncNow() const
+{
+    // An unknown compare function passes everything, as the original API's test does.
+    uint32_t func = renderStates[RS_ALPHATESTENABLE] ? renderStates[RS_ALPHAFUNC] : CMP_ALWAYS;
+    return func >= CMP_NEVER && func <= CMP_ALWAYS ? func : CMP_ALWAYS;
 }
 
 uint32_t GlDevice::FogModeNow() const
@@ -1104,8 +1110,11 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
 {
     GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     GlShaderStage* vs = nullptr;
+    bool clipPlanes = !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0;
+    uint32_t vertexVariant = 0, pixelVariant = 0;
     if (vertexShader && !rhw) {
         vs = vertexShader->stage.get();
+        vertexVariant = VertexVariantKey(clipPlanes);
     } else {
         bool lighting = !rhw && renderStates[RS_LIGHTING] != 0;
         if (lighting)
@@ -1114,7 +1123,7 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
         FixedVertexKey key;
         key.rhw = rhw;
         key.lighting = lighting;
-        key.clipPlanes = !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0;
+        key.clipPlanes = clipPlanes;
         key.fog = FogModeNow() != FOG_NONE;
         if (!pixelShader) {
             key.diffuse = fragmentReads.diffuse;
@@ -1123,26 +1132,31 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
         }
         vs = FixedVertexStage(key);
     }
+    if (pixelShader)
+        pixelVariant = PixelVariantKey(uint8_t(AlphaFuncNow()), uint8_t(FogModeNow()));
     if (!vs || !ps)
         return nullptr;
+    GlShaderStage::Variant vsForm = vs->VariantFor(vertexVariant), psForm = ps->VariantFor(pixelVariant);
+    if (!vsForm.shader || !psForm.shader)
+        return nullptr;
     // Stage ids are never reused, so a match means the remembered program is still alive.
-    if (lastProgram && lastVertexId == vs->id && lastPixelId == ps->id)
+    if (lastProgram && lastVertexId == vsForm.id && lastPixelId == psForm.id)
         return lastProgram;
 
-    auto id = std::make_pair(vs->id, ps->id);
+    auto id = std::make_pair(vsForm.id, psForm.id);
     auto it = programs->entries.find(id);
     if (it != programs->entries.end()) {
         if (it->second->failed)
             return nullptr;
         lastProgram = it->second.get();
-        lastVertexId = vs->id;
-        lastPixelId = ps->id;
+        lastVertexId = vsForm.id;
+        lastPixelId = psForm.id;
         return lastProgram;
     }
 
     auto entry = std::make_unique<ProgramEntry>();
     std::string errors;
-    entry->program = LinkProgram(vs->shader, ps->shader, &errors);
+    entry->program = LinkProgram(vsForm.shader, psForm.shader, &errors);
     entry->vertexStage = vs;
     entry->pixelStage = ps;
     if (!entry->program) {
@@ -1167,9 +1181,7 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
     b.world = locate("uWorld");
     b.viewport = locate("uViewport");
     b.texFactor = locate("uTexFactor");
-    b.alphaFunc = locate("pxAlphaFunc");
     b.alphaRef = locate("pxAlphaRef");
-    b.fogMode = locate("pxFogMode");
     b.fogColor = locate("pxFogColor");
     b.fogParams = locate("pxFogParams");
     vs->ResolveSlots(entry->uniforms, entry->vertexSlots);
@@ -1182,8 +1194,8 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
             glUniform1i(u->second.location, i);
     }
     lastProgram = entry.get();
-    lastVertexId = vs->id;
-    lastPixelId = ps->id;
+    lastVertexId = vsForm.id;
+    lastPixelId = psForm.id;
     programs->entries[id] = std::move(entry);
     return lastProgram;
 }
@@ -1278,12 +1290,8 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
             glUniform4f(b.texFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
                         (f >> 24) / 255.0f);
         }
-        if (b.alphaFunc >= 0)
-            glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
         if (b.alphaRef >= 0)
             glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
-        if (b.fogMode >= 0)
-            glUniform1i(b.fogMode, GLint(FogModeNow()));
         if (b.fogColor >= 0) {
             Color c = rs[RS_FOGCOLOR];
             glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
@@ -1322,20 +1330,26 @@ const std::vector<VertexElement>* GlDevice::CurrentLayout()
 {
     if (!layoutDirty)
         return currentLayout;
-    currentLayout = nullptr;
+    const std::vector<VertexElement>* layout = nullptr;
     if (layoutFromFvf || !declaration) {
         if (fvf != 0) {
             auto it = fvfLayouts.find(fvf);
             if (it == fvfLayouts.end())
                 it = fvfLayouts.emplace(fvf, FvfToElements(fvf)).first;
-            currentLayout = &it->second;
+            layout = &it->second;
         }
     } else if (!declaration->elements.empty()) {
-        currentLayout = &declaration->elements;
+        layout = &declaration->elements;
     }
-    layoutRhw = currentLayout && std::any_of(currentLayout->begin(), currentLayout->end(), [](const VertexElement& e) {
-        return e.usage == DECLUSAGE_POSITIONT;
-    });
+    // Hosts set a declaration and then an FVF before each draw; the same layout as before keeps
+    // its vertex inputs. (A new declaration object always rebinds them, see SetVertexDeclaration.)
+    if (layout != currentLayout) {
+        currentLayout = layout;
+        inputsDirty = true;
+        layoutRhw = layout && std::any_of(layout->begin(), layout->end(), [](const VertexElement& e) {
+            return e.usage == DECLUSAGE_POSITIONT;
+        });
+    }
     layoutDirty = false;
     return currentLayout;
 }
@@ -1691,7 +1705,9 @@ std::unique_ptr<GlShaderStage> BuildStage(const std::shared_ptr<GlContext>& ctx,
 {
     ctx->MakeCurrent();
     bool vertex = kind == GL_VERTEX_SHADER;
-    GLuint shader = CompileShader(kind, vertex ? WrapVertexShader(source) : WrapPixelShader(source), errors);
+    // The form for draws with no clip plane, alpha test or fog; others are made when drawn.
+    GLuint shader = CompileShader(
+        kind, vertex ? WrapVertexShader(source, false) : WrapPixelShader(source, CMP_ALWAYS, FOG_NONE), errors);
     if (!shader)
         return nullptr;
     GLuint partner = CompileShader(vertex ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER,
@@ -1705,7 +1721,9 @@ std::unique_ptr<GlShaderStage> BuildStage(const std::shared_ptr<GlContext>& ctx,
     }
     UniformTable uniforms = ReflectUniforms(probe);
     glDeleteProgram(probe);
-    return std::make_unique<GlShaderStage>(ctx, kind, shader, std::move(uniforms), cache);
+    auto stage = std::make_unique<GlShaderStage>(ctx, kind, shader, std::move(uniforms), cache);
+    stage->source = source;
+    return stage;
 }
 
 } // namespace
@@ -1748,12 +1766,18 @@ HRESULT GlDevice::CreateQuery(uint32_t type, Query** query)
 HRESULT GlDevice::SetVertexDeclaration(VertexDeclaration* d)
 {
     auto* decl = static_cast<GlVertexDeclaration*>(d);
+    layoutFromFvf = false;
+    layoutDirty = true;
+    if (decl == declaration)
+        return S_OK;
     if (decl)
         decl->AddRef();
     SafeRelease(declaration);
     declaration = decl;
-    layoutFromFvf = false;
-    layoutDirty = inputsDirty = true;
+    // The released declaration's elements may be freed and their address reused.
+    currentLayout = nullptr;
+    layoutRhw = false;
+    inputsDirty = true;
     return S_OK;
 }
 
@@ -1763,7 +1787,7 @@ HRESULT GlDevice::SetFVF(uint32_t code)
         return S_OK;
     fvf = code;
     layoutFromFvf = code != 0;
-    layoutDirty = inputsDirty = true;
+    layoutDirty = true;
     return S_OK;
 }
 

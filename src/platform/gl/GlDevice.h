@@ -110,6 +110,8 @@ private:
     GLuint SamplerFor(uint32_t stage);
     GlShaderStage* CompileFixedStage(bool vertex, const std::string& source);
     GlShaderStage* FixedVertexStage(const FixedVertexKey& key);
+    // The alpha test's compare function the states ask for (CMP_ALWAYS with the test off).
+    uint32_t AlphaFuncNow() const;
     // The fog the states ask for (FOG_NONE with fog off or an unknown mode).
     uint32_t FogModeNow() const;
     GlShaderStage* FixedFragmentStage();

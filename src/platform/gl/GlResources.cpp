@@ -1,5 +1,6 @@
 // Textures, surfaces, buffers, shader stages and queries on GL.
 #include "platform/gl/GlResources.h"
+#include "platform/gl/GlShaderGen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -474,10 +475,45 @@ void GlShaderStage::ResolveSlots(const UniformTable& programUniforms, StageSlots
 
 GlShaderStage::~GlShaderStage()
 {
-    if (auto c = cache.lock())
+    if (auto c = cache.lock()) {
         c->Evict(id);
+        for (const auto& v : variants)
+            c->Evict(v.second.id);
+    }
     context->MakeCurrent();
     glDeleteShader(shader);
+    for (const auto& v : variants)
+        if (v.second.shader)
+            glDeleteShader(v.second.shader);
+}
+
+GlShaderStage::Variant GlShaderStage::VariantFor(uint32_t key)
+{
+    if (key == 0)
+        return Variant{shader, id};
+    if (key == lastVariantKey && lastVariant.id)
+        return lastVariant;
+    auto it = variants.find(key);
+    if (it == variants.end()) {
+        Variant v;
+        v.id = nextStageId++;
+        if (!source.empty()) {
+            bool vertex = stage == GL_VERTEX_SHADER;
+            std::string text = vertex ? WrapVertexShader(source, (key & 1) != 0)
+                                      : WrapPixelShader(source, uint8_t((key & 15) ? key & 15 : 8), uint8_t(key >> 4));
+            std::string errors;
+            context->MakeCurrent();
+            v.shader = CompileShader(stage, text, &errors);
+            if (!v.shader)
+                ReportDeviceMessage(std::string(vertex ? "vertex" : "pixel") +
+                                    " shader does not compile for the clip planes, alpha test or fog of its draw, "
+                                    "which are skipped:\n" + errors);
+        }
+        it = variants.emplace(key, v).first;
+    }
+    lastVariantKey = key;
+    lastVariant = it->second;
+    return lastVariant;
 }
 
 void ProgramCache::Evict(uint64_t stageId)

@@ -58,13 +58,23 @@ layout(location = 15) in vec4 inTexCoord7;
 
 // Takes gl_Position in the row-vector clip convention (y up, depth 0..w) to GL's: our
 // framebuffers store the top row first, so y is mirrored, and D3D9's pixel centres sit half a
-// pixel away from GL's.
+// pixel away from GL's. The clip distances of our own shaders are in clip space.
 const char* kVertexEpilogue = R"(
-void vxFinish(bool clipUser)
+void vxFinish()
+{
+    vFogDepth = gl_Position.w;
+    gl_Position.y = -gl_Position.y;
+    gl_Position.xy += vxPixelOffset * gl_Position.w;
+    if (vxRemapDepth != 0)
+        gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
+}
+)";
+const char* kVertexEpilogueClip = R"(
+void vxFinish()
 {
     vFogDepth = gl_Position.w;
     for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = clipUser ? dot(gl_Position, vxClipPlanes[i]) : 1.0;
+        gl_ClipDistance[i] = dot(gl_Position, vxClipPlanes[i]);
     gl_Position.y = -gl_Position.y;
     gl_Position.xy += vxPixelOffset * gl_Position.w;
     if (vxRemapDepth != 0)
@@ -87,55 +97,19 @@ in float vFogDepth;
 out vec4 fragColor;
 )";
 
-// The alpha test and fog after our own pixel shaders, steered by uniforms. Generated stages
-// have the same written out for the states in their key instead (FragmentFinish).
-const char* kFragmentFinish = R"(
-uniform int pxAlphaFunc;     // compare function, 8 = always
-uniform float pxAlphaRef;    // 0..255
-uniform int pxFogMode;       // 0 none, 1 exp, 2 exp2, 3 linear
-uniform vec4 pxFogColor;
-uniform vec3 pxFogParams;    // start, end, density
-
-bool pxCompare(int func, float a, float b)
+// The alpha test on the 8-bit alpha, then table fog on the eye depth, written out for one
+// compare function and fog mode: no discard without the alpha test (it costs the rasteriser
+// its early outs) and no fog depth read without fog.
+std::string FragmentFinishUniforms(uint8_t alphaFunc, uint8_t fogMode)
 {
-    if (func == 1) return false;
-    if (func == 2) return a < b;
-    if (func == 3) return a == b;
-    if (func == 4) return a <= b;
-    if (func == 5) return a > b;
-    if (func == 6) return a != b;
-    if (func == 7) return a >= b;
-    return true;
+    std::string o;
+    if (alphaFunc != CMP_ALWAYS)
+        o += "uniform float pxAlphaRef;    // 0..255\n";
+    if (fogMode != FOG_NONE)
+        o += "uniform vec4 pxFogColor;\nuniform vec3 pxFogParams;    // start, end, density\n";
+    return o;
 }
 
-// Alpha test on the 8-bit alpha, then table fog on the eye depth.
-void pxFinish()
-{
-    if (pxAlphaFunc != 8) {
-        float a8 = floor(clamp(fragColor.a, 0.0, 1.0) * 255.0 + 0.5);
-        if (!pxCompare(pxAlphaFunc, a8, pxAlphaRef))
-            discard;
-    }
-    if (pxFogMode != 0) {
-        float d = vFogDepth;
-        float f = 1.0;
-        if (pxFogMode == 3) {
-            float range = pxFogParams.y - pxFogParams.x;
-            f = range != 0.0 ? (pxFogParams.y - d) / range : (d < pxFogParams.y ? 1.0 : 0.0);
-        } else if (pxFogMode == 1) {
-            f = exp(-pxFogParams.z * d);
-        } else {
-            float e = pxFogParams.z * d;
-            f = exp(-e * e);
-        }
-        f = clamp(f, 0.0, 1.0);
-        fragColor.rgb = mix(pxFogColor.rgb, fragColor.rgb, f);
-    }
-}
-)";
-
-// pxFinish written out for one alpha function and fog mode: no discard in a stage without the
-// alpha test (which would cost the rasteriser its early outs) and no fog depth read without fog.
 std::string FragmentFinish(uint8_t alphaFunc, uint8_t fogMode)
 {
     std::string o;
@@ -346,11 +320,7 @@ std::string GenerateFixedFragmentShader(const FixedFragmentKey& key, FixedFragme
 
     std::ostringstream o;
     o << kVersion << kFragmentInputs;
-    o << "uniform vec4 uTexFactor;\n";
-    if (key.alphaFunc != CMP_ALWAYS)
-        o << "uniform float pxAlphaRef;    // 0..255\n";
-    if (key.fogMode != FOG_NONE)
-        o << "uniform vec4 pxFogColor;\nuniform vec3 pxFogParams;    // start, end, density\n";
+    o << "uniform vec4 uTexFactor;\n" << FragmentFinishUniforms(key.alphaFunc, key.fogMode);
     for (int i = 0; i < key.stageCount; ++i)
         o << "uniform sampler2D uStage" << i << ";\n";
     o << "void main()\n{\n";
@@ -364,37 +334,38 @@ std::string GenerateFixedFragmentShader(const FixedFragmentKey& key, FixedFragme
     return o.str();
 }
 
-std::string WrapVertexShader(const std::string& userSource)
+std::string WrapVertexShader(const std::string& userSource, bool clipPlanes)
 {
     std::ostringstream o;
     o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
-    o << kVertexInputs << kVertexOutputs << kVertexClip << kVertexEpilogue;
+    o << kVertexInputs << kVertexOutputs;
+    if (clipPlanes)
+        o << kVertexClip << kVertexEpilogueClip;
+    else
+        o << kVertexEpilogue;
     o << "#define main vxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
     o << "void main()\n{\n    vTexCoord0 = vec4(0.0);\n    vColor0 = vec4(1.0);\n    vColor1 = vec4(0.0);\n"
-         "    vxUserMain();\n    vxFinish(true);\n}\n";
+         "    vxUserMain();\n    vxFinish();\n}\n";
     return o.str();
 }
 
-std::string WrapPixelShader(const std::string& userSource)
+std::string WrapPixelShader(const std::string& userSource, uint8_t alphaFunc, uint8_t fogMode)
 {
     std::ostringstream o;
     o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
-    o << kFragmentInputs << kFragmentFinish;
+    o << kFragmentInputs << FragmentFinishUniforms(alphaFunc, fogMode);
     o << "#define main pxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
-    o << "void main()\n{\n    fragColor = vec4(1.0);\n    pxUserMain();\n    pxFinish();\n}\n";
+    o << "void main()\n{\n    fragColor = vec4(1.0);\n    pxUserMain();\n"
+      << FragmentFinish(alphaFunc, fogMode) << "}\n";
     return o.str();
 }
 
-std::string ProbeFragmentShader()
-{
-    return std::string(kVersion) + kFragmentInputs + kFragmentFinish +
-           "void main() { fragColor = vColor0; pxFinish(); }\n";
-}
+std::string ProbeFragmentShader() { return std::string(kVersion) + kFragmentInputs + "void main() { fragColor = vColor0; }\n"; }
 
 std::string ProbeVertexShader()
 {
-    return std::string(kVersion) + kVertexInputs + kVertexOutputs + kVertexClip + kVertexEpilogue +
-           "void main() { gl_Position = inPosition; vColor0 = inColor0; vxFinish(true); }\n";
+    return std::string(kVersion) + kVertexInputs + kVertexOutputs + kVertexEpilogue +
+           "void main() { gl_Position = inPosition; vColor0 = inColor0; vxFinish(); }\n";
 }
 
 std::string PresentVertexShader()

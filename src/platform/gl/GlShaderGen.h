@@ -1,7 +1,8 @@
 // GLSL for the emulated fixed-function stages, and the wrapping of our own shader files so
 // that every vertex stage ends in the same epilogue (clip planes, fog depth, the y flip into
 // our top-row-first framebuffers, D3D9's pixel centres, depth 0..1) and every pixel stage in
-// the alpha test and fog that follow a pixel shader.
+// the alpha test and fog that follow a pixel shader. Those epilogues are written for the
+// states of the draw, so a stage pays for no clip plane, alpha test or fog that is off.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -68,8 +69,11 @@ struct FixedFragmentKey {
 std::string GenerateFixedVertexShader(const FixedVertexKey& key);
 // `reads`, when given, receives the vertex outputs the generated stage uses.
 std::string GenerateFixedFragmentShader(const FixedFragmentKey& key, FixedFragmentReads* reads = nullptr);
-std::string WrapVertexShader(const std::string& userSource);
-std::string WrapPixelShader(const std::string& userSource);
+// Our own shaders with the epilogue for the states they are drawn with: clip distances only
+// with a clip plane enabled; the alpha test and fog written out for one compare function
+// (8: no test) and fog mode (0: none).
+std::string WrapVertexShader(const std::string& userSource, bool clipPlanes);
+std::string WrapPixelShader(const std::string& userSource, uint8_t alphaFunc, uint8_t fogMode);
 // Trivial partners used to reflect a shader's constants before it meets its real partner.
 std::string ProbeFragmentShader();
 std::string ProbeVertexShader();
