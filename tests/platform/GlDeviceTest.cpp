@@ -839,6 +839,13 @@ TEST_F(GlDeviceTest, DrawsBetweenResourceChangesUseWhatIsSetNow)
     EXPECT_EQ(drawWith(tinted), 0u);
     d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     EXPECT_EQ(drawWith(pair.ps), 0u) << "the first program kept the old matrix";
+    // Setting a value again changes nothing; setting the earlier one brings it back.
+    pair.vs->SetConstant("matWorldViewProj", shifted.Data(), 16);
+    EXPECT_EQ(drawWith(pair.ps), 0u);
+    Matrix proj = MakeProjection();
+    pair.vs->SetConstant("matWorldViewProj", proj.Data(), 16);
+    EXPECT_EQ(drawWith(tinted), 0x0000FFu);
+    EXPECT_EQ(drawWith(pair.ps), 0xFFFFFFu);
     d->SetVertexShader(nullptr);
     d->SetPixelShader(nullptr);
     tinted->Release();

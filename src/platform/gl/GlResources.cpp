@@ -544,6 +544,10 @@ HRESULT GlShaderStage::Set(const std::string& name, const float* v, uint32_t cou
     if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
     StoredConstant& c = values[slot->second];
+    // Hosts set every constant before every draw; one that did not change is not uploaded again.
+    if (valueSerial[slot->second] != 0 && c.ints.empty() && c.floats.size() == count &&
+        (count == 0 || std::memcmp(c.floats.data(), v, count * sizeof(float)) == 0))
+        return S_OK;
     c.floats.assign(v, v + count);
     c.ints.clear();
     valueSerial[slot->second] = ++serial;
@@ -556,6 +560,9 @@ HRESULT GlShaderStage::SetInt(const std::string& name, const int32_t* v, uint32_
     if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
     StoredConstant& c = values[slot->second];
+    if (valueSerial[slot->second] != 0 && c.floats.empty() && c.ints.size() == count &&
+        (count == 0 || std::memcmp(c.ints.data(), v, count * sizeof(int32_t)) == 0))
+        return S_OK;
     c.ints.assign(v, v + count);
     c.floats.clear();
     valueSerial[slot->second] = ++serial;

@@ -31,7 +31,7 @@ out float vFogDepth;
 )";
 
 // Clip distances cost the rasteriser a test per plane and vertex even where a plane is off, so
-// generated stages declare them only while a plane is enabled; our own shaders always do.
+// vertex stages declare them only for draws with a plane enabled.
 const char* kVertexClip = R"(
 uniform vec4 vxClipPlanes[6];
 out float gl_ClipDistance[6];
