@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -436,14 +437,15 @@ void BM_Present_Blit(benchmark::State& state)
     });
 }
 
-// Keeps each run's time per iteration and prints device / peer ratios at the end.
+// Keeps each repetition's time per iteration and prints device / peer ratios at the end: with
+// --benchmark_repetitions=N the ratio of each repetition pair, as the median and the range.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios()
@@ -458,17 +460,33 @@ public:
             {"BM_Present/800/600/100", "BM_Present_Blit/800/600"},
             {"BM_Present/800/600/80", "BM_Present_Blit/800/600"},
         };
-        std::printf("\nratio to the raw-GL peer measured in this run:\n");
+        std::printf("\nratio to the raw-GL peer measured in this run (median over repetitions, min-max):\n");
         for (const auto& [device, peer] : pairs) {
             auto a = times.find(device), b = times.find(peer);
-            if (a != times.end() && b != times.end() && b->second > 0.0)
-                std::printf("  %-44s %8.3f ms  peer %8.3f ms  ratio %.2f\n", device, a->second,
-                            b->second, a->second / b->second);
+            if (a == times.end() || b == times.end())
+                continue;
+            size_t n = std::min(a->second.size(), b->second.size());
+            std::vector<double> ratios;
+            for (size_t i = 0; i < n; ++i)
+                if (b->second[i] > 0.0)
+                    ratios.push_back(a->second[i] / b->second[i]);
+            if (ratios.empty())
+                continue;
+            std::printf("  %-44s %8.3f ms  peer %8.3f ms  ratio %.2f (%.2f-%.2f, %zu runs)\n", device,
+                        Median(a->second), Median(b->second), Median(ratios),
+                        *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()), ratios.size());
         }
     }
 
 private:
-    std::map<std::string, double> times; // per iteration, in the unit each benchmark reports
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+    }
+    std::map<std::string, std::vector<double>> times; // per iteration, in the unit each benchmark reports
 };
 
 } // namespace

@@ -175,36 +175,80 @@ TEST_F(GlDeviceTest, AlphaTestComparesEightBitAlphaWithTheReference)
         {CMP_LESS, 48, 47, true},          {CMP_EQUAL, 200, 200, true},      {CMP_NEVER, 0, 255, false},
         {CMP_ALWAYS, 255, 0, true},
     };
-    d->SetRenderState(RS_ALPHATESTENABLE, 1);
-    for (const Case& c : cases) {
-        d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        d->SetRenderState(RS_ALPHAFUNC, c.func);
-        d->SetRenderState(RS_ALPHAREF, c.ref);
-        DrawRect(d, 0, 0, 16, 16, (c.alpha << 24) | 0xFFFFFFu);
-        EXPECT_EQ((At(8, 8) & 0xFFFFFF) == 0xFFFFFF, c.drawn) << "func " << c.func << " alpha " << c.alpha;
+    // Also after our own pixel shader, which is compiled again for each compare function; its
+    // constant, set once, must reach every one of those forms.
+    PixelShader* tinted = nullptr;
+    std::string errors;
+    ASSERT_EQ(d->CreatePixelShader("uniform vec4 tint;\nvoid main() { fragColor = vec4(tint.rgb, vColor0.a); }\n",
+                                   &tinted, &errors),
+              S_OK)
+        << errors;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    tinted->SetConstant("tint", white, 4);
+    for (bool userShader : {false, true}) {
+        d->SetPixelShader(userShader ? tinted : nullptr);
+        d->SetRenderState(RS_ALPHATESTENABLE, 1);
+        for (const Case& c : cases) {
+            d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            d->SetRenderState(RS_ALPHAFUNC, c.func);
+            d->SetRenderState(RS_ALPHAREF, c.ref);
+            DrawRect(d, 0, 0, 16, 16, (c.alpha << 24) | 0xFFFFFFu);
+            EXPECT_EQ((At(8, 8) & 0xFFFFFF) == 0xFFFFFF, c.drawn)
+                << "func " << c.func << " alpha " << c.alpha << " shader " << userShader;
+        }
+        d->SetRenderState(RS_ALPHATESTENABLE, 0);
+        DrawRect(d, 0, 0, 16, 16, 0x00FFFFFFu);
+        EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu) << "no test, shader " << userShader;
     }
+    d->SetPixelShader(nullptr);
+    tinted->Release();
 }
 
-TEST_F(GlDeviceTest, LinearTableFogUsesEyeDepth)
+TEST_F(GlDeviceTest, FogOfEveryModeUsesEyeDepth)
 {
-    // With the engine's projection w is view z + 1; a plane at z = 99 sits at fog depth 100,
-    // half way between start 0 and end 200.
+    // With the engine's projection w is view z + 1; a plane at z = 99 sits at fog depth 100.
+    // Each case puts that depth half way into the fog: linear from 0 to 200, exp with
+    // density ln 2 / 100, exp2 with density sqrt(ln 2) / 100. Vertex fog is worked per pixel too.
+    struct Case {
+        uint32_t tableMode, vertexMode;
+        float density;
+    } cases[] = {
+        {FOG_LINEAR, FOG_NONE, 1.0f},
+        {FOG_EXP, FOG_NONE, 0.00693147f},
+        {FOG_EXP2, FOG_NONE, 0.00832555f},
+        {FOG_NONE, FOG_LINEAR, 1.0f},
+    };
     Matrix proj = MakeProjection();
     d->SetTransform(TS_PROJECTION, proj.Data());
-    d->SetRenderState(RS_FOGENABLE, 1);
-    d->SetRenderState(RS_FOGTABLEMODE, FOG_LINEAR);
     d->SetRenderState(RS_FOGSTART, Bits(0.0f));
     d->SetRenderState(RS_FOGEND, Bits(200.0f));
     d->SetRenderState(RS_FOGCOLOR, 0xFF000000u);
     WorldVertex quad[4] = {{-1000, 1000, 99, 0xFFFFFFFFu}, {1000, 1000, 99, 0xFFFFFFFFu},
                            {-1000, -1000, 99, 0xFFFFFFFFu}, {1000, -1000, 99, 0xFFFFFFFFu}};
     d->SetFVF(kWorldFvf);
-    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
-    EXPECT_LE(ColorDistance(At(8, 8), 0xFF808080u), 2) << std::hex << At(8, 8);
+    // Our own shaders get the same fog, written into their pixel stage for the mode drawn with.
+    ShaderPair pair;
+    MakePassThrough(d, pair);
+    for (const Case& c : cases) {
+        for (bool userShader : {false, true}) {
+            d->SetVertexShader(userShader ? pair.vs : nullptr);
+            d->SetPixelShader(userShader ? pair.ps : nullptr);
+            d->SetRenderState(RS_FOGENABLE, 1);
+            d->SetRenderState(RS_FOGTABLEMODE, c.tableMode);
+            d->SetRenderState(RS_FOGVERTEXMODE, c.vertexMode);
+            d->SetRenderState(RS_FOGDENSITY, Bits(c.density));
+            ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+            EXPECT_LE(ColorDistance(At(8, 8), 0xFF808080u), 2)
+                << "table " << c.tableMode << " vertex " << c.vertexMode << " shader " << userShader << ": "
+                << std::hex << At(8, 8);
 
-    d->SetRenderState(RS_FOGENABLE, 0);
-    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
-    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+            d->SetRenderState(RS_FOGENABLE, 0);
+            ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)), S_OK);
+            EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+    d->SetVertexShader(nullptr);
+    d->SetPixelShader(nullptr);
 }
 
 // A 2 x 2 texture keeps its top row at v = 0, and stage 0 modulates it with the diffuse colour.
@@ -254,6 +298,78 @@ TEST_F(GlDeviceTest, TextureFactorAndSecondStageCombine)
 }
 
 // A stage's alpha reads the previous stage's colour, not the colour the stage is producing.
+// Generated pixel stages sample a texture and read a vertex output only where their operations
+// name it, and generated vertex stages write only those outputs; every operation must still
+// compile against what it reads.
+TEST_F(GlDeviceTest, GeneratedStagesReadWhatTheirOperationsName)
+{
+    DeviceMessages messages;
+    const uint32_t ops[] = {TOP_SELECTARG1, TOP_SELECTARG2, TOP_MODULATE, TOP_MODULATE2X, TOP_MODULATE4X,
+                            TOP_ADD, TOP_ADDSIGNED, TOP_ADDSIGNED2X, TOP_SUBTRACT, TOP_ADDSMOOTH,
+                            TOP_BLENDDIFFUSEALPHA, TOP_BLENDTEXTUREALPHA, TOP_BLENDFACTORALPHA,
+                            TOP_BLENDTEXTUREALPHAPM, TOP_BLENDCURRENTALPHA, TOP_MODULATEALPHA_ADDCOLOR,
+                            TOP_MODULATECOLOR_ADDALPHA, TOP_MODULATEINVALPHA_ADDCOLOR, TOP_MODULATEINVCOLOR_ADDALPHA,
+                            TOP_DOTPRODUCT3, TOP_MULTIPLYADD, TOP_LERP};
+    d->SetTextureStageState(0, TSS_COLORARG0, TA_SPECULAR);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TFACTOR);
+    d->SetTextureStageState(0, TSS_COLORARG2, TA_CURRENT);
+    d->SetTextureStageState(0, TSS_ALPHAARG0, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    d->SetTextureStageState(0, TSS_ALPHAARG2, TA_TFACTOR);
+    for (uint32_t op : ops) {
+        d->SetTextureStageState(0, TSS_COLOROP, op);
+        d->SetTextureStageState(0, TSS_ALPHAOP, op);
+        DrawRect(d, 0, 0, 16, 16, 0xFF808080u);
+    }
+    EXPECT_EQ(messages.Containing("generated"), 0u) << (messages.lines.empty() ? "" : messages.lines[0]);
+
+    // Red on the left of the top row, green on the right.
+    Texture* tex = nullptr;
+    ASSERT_EQ(d->CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &tex), S_OK);
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, lr, 0), S_OK);
+    for (int y = 0; y < 2; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch);
+        row[0] = 0xFFFF0000u;
+        row[1] = 0xFF00FF00u;
+    }
+    ASSERT_EQ(tex->UnlockRect(0), S_OK);
+    struct TwoSetVertex {
+        float x, y, z, rhw;
+        uint32_t color;
+        float u0, v0, u1, v1;
+    };
+    // Set 0 points at red, set 1 at green; the diffuse alpha is half.
+    auto quad = [](TwoSetVertex* v) {
+        const float xs[4] = {0, 16, 0, 16}, ys[4] = {0, 0, 16, 16};
+        for (int i = 0; i < 4; ++i)
+            v[i] = TwoSetVertex{xs[i], ys[i], 0.5f, 1.0f, 0x80FFFFFFu, 0.25f, 0.25f, 0.75f, 0.25f};
+    };
+    TwoSetVertex v[4];
+    quad(v);
+    d->SetTexture(0, tex);
+    d->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX2);
+    d->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    d->SetTextureStageState(0, TSS_TEXCOORDINDEX, 1);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof v[0]), S_OK);
+    EXPECT_EQ(At(8, 8) & 0xFFFFFF, 0x00FF00u) << "the stage reads the coordinate set it names";
+
+    // Stage 0's CURRENT is the diffuse colour, so the vertex colour must reach the pixel stage
+    // though no argument names DIFFUSE.
+    d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    d->SetTextureStageState(0, TSS_ALPHAARG1, TA_CURRENT);
+    d->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    d->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    d->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    ASSERT_EQ(d->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof v[0]), S_OK);
+    EXPECT_LE(ColorDistance(At(8, 8), 0xFF008000u), 1) << std::hex << At(8, 8);
+    d->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 TEST_F(GlDeviceTest, StageAlphaReadsThePreviousColour)
 {
     d->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
@@ -376,9 +492,14 @@ TEST_F(GlDeviceTest, PresentAppliesTheBrightnessRamp)
     ASSERT_EQ(d->ReadPresentedFrame(frame, w, h), S_OK);
     ASSERT_EQ(w * h, frame.size());
     EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu);
+    d->ReadPresentedFrame(frame, w, h);
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu) << "a second read-back applies the ramp once again, not twice";
 
+    // The frame keeps the ramp it was presented with; a new ramp shows from the next Present.
     rd.brightness = 100;
     rd.ApplyBrightness();
+    d->ReadPresentedFrame(frame, w, h);
+    EXPECT_EQ(frame[0] & 0xFFFFFF, 0x1E1E1Eu);
     d->Clear(0, nullptr, CLEAR_TARGET, 0xFF2B4442u, 1.0f, 0);
     d->Present();
     d->ReadPresentedFrame(frame, w, h);
@@ -718,6 +839,13 @@ TEST_F(GlDeviceTest, DrawsBetweenResourceChangesUseWhatIsSetNow)
     EXPECT_EQ(drawWith(tinted), 0u);
     d->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
     EXPECT_EQ(drawWith(pair.ps), 0u) << "the first program kept the old matrix";
+    // Setting a value again changes nothing; setting the earlier one brings it back.
+    pair.vs->SetConstant("matWorldViewProj", shifted.Data(), 16);
+    EXPECT_EQ(drawWith(pair.ps), 0u);
+    Matrix proj = MakeProjection();
+    pair.vs->SetConstant("matWorldViewProj", proj.Data(), 16);
+    EXPECT_EQ(drawWith(tinted), 0x0000FFu);
+    EXPECT_EQ(drawWith(pair.ps), 0xFFFFFFu);
     d->SetVertexShader(nullptr);
     d->SetPixelShader(nullptr);
     tinted->Release();

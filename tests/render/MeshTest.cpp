@@ -1,7 +1,7 @@
 // EMD meshes: reading (every truncated prefix and damaged fields refused), welding into render
 // vertices, the 16-bit limit, bind poses, placement and bounds against hand-worked values, the
-// mesh cache and its warnings, and drawing: textured, with the shipped shader pair and a
-// constant set by name, and skinned through "Bones".
+// mesh cache and its warnings, and drawing: textured, the alpha modes, mirror tiling, the second
+// texture, with the shipped shader pair and a constant set by name, and skinned through "Bones".
 #include "ResourceFixture.h"
 #include "core/Text.h"
 #include "render/EmdWriter.h"
@@ -340,16 +340,28 @@ protected:
         d.SetWorld(Matrix());
     }
     // The mesh placed 3 units in front of the camera.
-    Mesh* LoadQuad(const char* name, const char* texture)
+    Mesh* LoadQuad(const char* name, const char* texture) { return Load(name, MakeQuadEmd(2, 2, texture)); }
+    Mesh* Load(const char* name, const EmdDocument& doc)
     {
         std::filesystem::create_directories(Data("Meshes"));
-        if (!WriteEmdFile((Data("Meshes") / name).string(), MakeQuadEmd(2, 2, texture)))
+        if (!WriteEmdFile((Data("Meshes") / name).string(), doc))
             return nullptr;
         MeshRef ref = GetMeshManager().LoadMesh(name, "Data\\Meshes\\");
         Mesh* mesh = GetMeshManager().GetMesh(ref.index);
         if (mesh)
             mesh->SetPosition(0, 0, 3);
         return mesh;
+    }
+    // The first and last drawn (not background) columns of row y.
+    void DrawnColumns(int y, uint32_t background, int& first, int& last) const
+    {
+        first = last = -1;
+        for (int x = 0; x < kSize; ++x)
+            if ((Pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
     }
 };
 
@@ -399,6 +411,103 @@ TEST_F(MeshTest, MeshIsDrawnWithTheShaderPairAndAConstantSetByName)
     sm.SetShaders(nullptr, nullptr);
     EXPECT_COLOR_NEAR(Pixel(20, 32), 0xFF800000u, 2);
     EXPECT_COLOR_NEAR(Pixel(44, 32), kGreen, 0);
+}
+
+// Render draws its groups with texture alpha under the alpha test: blended over what is there
+// (source alpha, inverse source alpha) with the mesh's AlphaRef by default; with AlphaBlend,
+// added (the host's source alpha, one) with the fixed reference 20; with AlphaBlend and
+// CustomAlpha, blended again with AlphaRef. It leaves blending and the test off and the
+// destination factor at one, the hosts' additive setting.
+TEST_F(MeshTest, AlphaModesBlendAndTestAsSet)
+{
+    // Left texel half opaque red, right texel red at alpha 10.
+    WriteBytes(Data("Textures/alpha.tga"), MakeTga(2, 1, {0x80FF0000u, 0x0AFF0000u}, true));
+    Mesh* mesh = LoadQuad("alpha.emd", "alpha.tga");
+    ASSERT_NE(mesh, nullptr);
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    struct Case {
+        const char* name;
+        bool alphaBlend, customAlpha;
+        int alphaRef;
+        uint32_t left, right;
+    } cases[] = {
+        {"default", false, false, 0, 0xFF80007Fu, 0xFF0A00F5u},
+        {"default, reference 100", false, false, 100, 0xFF80007Fu, kBlue},
+        {"alpha blend", true, false, 100, 0xFF8000FFu, kBlue},
+        {"alpha blend, reference 5", true, false, 5, 0xFF8000FFu, kBlue},
+        {"alpha blend, custom alpha", true, true, 5, 0xFF80007Fu, 0xFF0A00F5u},
+        {"alpha blend, custom alpha, reference 100", true, true, 100, 0xFF80007Fu, kBlue},
+    };
+    RenderDevice& d = GetRenderDevice();
+    // Each case draws with the states the one before left, as a scene's meshes do.
+    for (const Case& c : cases) {
+        mesh->AlphaBlend = c.alphaBlend;
+        mesh->CustomAlpha = c.customAlpha;
+        mesh->AlphaRef = c.alphaRef;
+        Clear(kBlue);
+        mesh->Render();
+        EXPECT_COLOR_NEAR(Pixel(20, 32), c.left, 2) << c.name;
+        EXPECT_COLOR_NEAR(Pixel(44, 32), c.right, 2) << c.name;
+        EXPECT_EQ(d.GetRenderState(RS_ALPHABLENDENABLE), 0u) << c.name;
+        EXPECT_EQ(d.GetRenderState(RS_ALPHATESTENABLE), 0u) << c.name;
+        EXPECT_EQ(d.GetRenderState(RS_DESTBLEND), uint32_t(BLEND_ONE)) << c.name;
+    }
+}
+
+// A material whose tiling flag is 0 mirrors the texture in that direction; 1 repeats it. The
+// quad's u runs from 0 to 2 over the left-red, right-green texture.
+TEST_F(MeshTest, TilingFlagsMirrorOrRepeat)
+{
+    for (int tileU : {1, 0}) {
+        EmdDocument doc = MakeQuadEmd(2, 2, "halves.tga");
+        doc.materials[0].tileU = tileU;
+        for (EmdWriteVertex& v : doc.objects[0].vertices)
+            v.channels[0][0].x *= 2.0f;
+        std::string name = "tiled" + std::to_string(tileU) + ".emd";
+        Mesh* mesh = Load(name.c_str(), doc);
+        ASSERT_NE(mesh, nullptr);
+        Clear();
+        mesh->Render();
+        int first = -1, last = -1;
+        DrawnColumns(32, 0xFF000000u, first, last);
+        ASSERT_GT(last - first, 16) << "the quad is not drawn across the middle row";
+        // The middle of each quarter of the quad: u = 0.25, 0.75, 1.25, 1.75.
+        auto quarter = [&](int q) { return Pixel(first + (last - first + 1) * (2 * q + 1) / 8, 32); };
+        const uint32_t repeat[4] = {kRed, kGreen, kRed, kGreen}, mirror[4] = {kRed, kGreen, kGreen, kRed};
+        for (int q = 0; q < 4; ++q)
+            EXPECT_COLOR_NEAR(quarter(q), tileU ? repeat[q] : mirror[q], 0) << "tileU " << tileU << " quarter " << q;
+        // Render puts back the repeating addressing it found.
+        uint32_t address = 0;
+        GetRenderDevice().Device()->GetSamplerState(0, SAMP_ADDRESSU, &address);
+        EXPECT_EQ(address, uint32_t(TADDRESS_WRAP));
+    }
+}
+
+// The material's second texture modulates the first on stage 1 (as the hosts set stage 1 up),
+// unless UseSecondTexture is off; stage 1 is left empty afterwards.
+TEST_F(MeshTest, SecondTextureModulatesTheFirst)
+{
+    WriteBytes(Data("Textures/shade.tga"), MakeTga(2, 1, {0xFF808080u, 0xFF808080u}, true));
+    EmdDocument doc = MakeQuadEmd(2, 2, "halves.tga");
+    doc.materials[0] = MakeEmdMaterial("halves.tga", "shade.tga");
+    Mesh* mesh = Load("shaded.emd", doc);
+    ASSERT_NE(mesh, nullptr);
+    for (bool useSecond : {true, false}) {
+        mesh->UseSecondTexture = useSecond;
+        Clear();
+        mesh->Render();
+        EXPECT_COLOR_NEAR(Pixel(20, 32), useSecond ? 0xFF800000u : kRed, 1) << "second texture " << useSecond;
+        EXPECT_COLOR_NEAR(Pixel(44, 32), useSecond ? 0xFF008000u : kGreen, 1) << "second texture " << useSecond;
+    }
+    // Stage 1 is emptied after Render: a mesh that does not bind it comes out unshaded.
+    mesh->UseSecondTexture = true;
+    Mesh* plain = LoadQuad("plain.emd", "halves.tga");
+    ASSERT_NE(plain, nullptr);
+    plain->UseSecondTexture = false;
+    mesh->Render();
+    Clear();
+    plain->Render();
+    EXPECT_COLOR_NEAR(Pixel(20, 32), kRed, 0);
 }
 
 // A graph stand-in: bone 0 moved by a fixed offset.

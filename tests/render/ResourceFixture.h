@@ -165,6 +165,14 @@ protected:
         GetTextureManager().Init(d.BackBufferFormat(), headless->Window());
         GetBufferPool().Init(headless->Window());
         GetMeshManager().Init(headless->Window());
+        SetTestRenderStates();
+    }
+
+    // The editors' states with no culling, no depth test and point sampling, set as a host sets
+    // its states after creating or resetting the device.
+    static void SetTestRenderStates()
+    {
+        RenderDevice& d = GetRenderDevice();
         SetupEditorRenderStates();
         d.SetRenderState(RS_CULLMODE, CULL_NONE);
         d.SetRenderState(RS_ZENABLE, 0);

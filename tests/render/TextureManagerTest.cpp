@@ -3,6 +3,7 @@
 // textures and render targets, and release/recreate around a reset. Pixels are read back
 // from the headless device.
 #include "ResourceFixture.h"
+#include "app/EngineServices.h"
 
 #include <cmath>
 
@@ -269,18 +270,29 @@ TEST_F(TextureTest, RenderTargetIsDrawnIntoAndThenUsedAsATexture)
     EXPECT_COLOR_NEAR(Pixel(8, 32), kRed, 0);
     EXPECT_COLOR_NEAR(Pixel(56, 32), kGreen, 0);
 
-    // Around a reset the targets go and come back with their size and kind.
-    tm.ReleaseRenderTargets();
+    // Around a device reset, in the engine's order, the targets go and come back with their size
+    // and kind, and are drawn into and sampled again.
+    EngineServices& services = GetEngineServices();
+    services.BeforeReset();
     EXPECT_FALSE(tm.Entry(target.index)->loaded);
     EXPECT_FALSE(tm.Entry(depth.index)->loaded);
     EXPECT_TRUE(tm.Entry(red.index)->loaded);
-    tm.RecreateRenderTargets();
+    services.ResetDevice(headless->Window());
+    ASSERT_EQ(GetRenderDevice().TestCooperativeLevel(), S_OK);
+    services.AfterReset();
     ASSERT_TRUE(tm.Entry(target.index)->loaded);
     EXPECT_TRUE(tm.Entry(depth.index)->loaded);
     EXPECT_EQ(tm.CurrentTexture(target.index)->Width(), 32u);
     EXPECT_EQ(tm.CurrentTexture(target.index)->GetUsage() & USAGE_RENDERTARGET, uint32_t(USAGE_RENDERTARGET));
-    EXPECT_TRUE(tm.SetRenderTargets(target.index, 0, depth.index, 0));
+    SetTestRenderStates();
+    ASSERT_TRUE(tm.SetRenderTargets(target.index, 0, depth.index, 0));
+    Clear(kBlue);
+    DrawScreenTexture(red.index, 0.5f, 0.0f, 0.5f, 1.0f); // right half this time
     tm.RestoreBackBuffer();
+    Clear(kGreen);
+    DrawScreenTexture(target.index);
+    EXPECT_COLOR_NEAR(Pixel(8, 32), kBlue, 0);
+    EXPECT_COLOR_NEAR(Pixel(56, 32), kRed, 0);
     EXPECT_TRUE(boxes.empty());
 }
 

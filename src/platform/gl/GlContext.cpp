@@ -112,4 +112,13 @@ void GlContext::Swap() { surface->Swap(); }
 
 void GlContext::DrawableSize(int& width, int& height) const { surface->DrawableSize(width, height); }
 
+bool GlContext::DisplayMayTakeRamp() const { return surface->MayTakeGammaRamp(); }
+
+bool GlContext::SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue)
+{
+    return surface->SetGammaRamp(red, green, blue);
+}
+
+void GlContext::RestoreDisplayGammaRamp() { surface->RestoreGammaRamp(); }
+
 } // namespace voxra::platform

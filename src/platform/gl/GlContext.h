@@ -2,6 +2,7 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
     // Size of the window's drawable in pixels; 0 x 0 offscreen.
     virtual void DrawableSize(int& width, int& height) const = 0;
     virtual bool ShowsWindow() const = 0;
+    // The display's gamma ramp (see GlContext::SetDisplayGammaRamp); offscreen there is none.
+    virtual bool MayTakeGammaRamp() const { return false; }
+    virtual bool SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) { return false; }
+    virtual void RestoreGammaRamp() {}
 };
 
 // An offscreen surface with its own EGL context, current on return.
@@ -41,6 +46,14 @@ public:
     Window* GetWindow() const { return window; }
     // Size of the window's drawable in pixels.
     void DrawableSize(int& width, int& height) const;
+    // Hands a 256-entry ramp per channel to the display the window is on, which applies it to
+    // every pixel it shows at no cost per frame. False when there is no screen, the window has
+    // no input focus (worth asking again once it has) or the display takes no ramps (never
+    // asked again). The display's own ramp is kept from the first call and put back by
+    // RestoreDisplayGammaRamp.
+    bool SetDisplayGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+    void RestoreDisplayGammaRamp();
+    bool DisplayMayTakeRamp() const;
     bool HasClipControl() const { return clipControl; }
     bool HasS3tc() const;
     // Whether this machine's GL takes S3TC (DXT) textures: read from the first context made,

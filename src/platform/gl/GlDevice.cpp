@@ -313,6 +313,7 @@ HRESULT GlDevice::Create(std::shared_ptr<GlContext> context, PresentParameters& 
 
 GlDevice::~GlDevice()
 {
+    context->RestoreDisplayGammaRamp();
     context->MakeCurrent();
     ReleaseBackBuffer();
     for (auto& t : textures)
@@ -327,10 +328,7 @@ GlDevice::~GlDevice()
     vertexArrays->Clear();
     for (auto& s : samplers)
         glDeleteSamplers(1, &s.second);
-    for (auto& byRhw : fixedVertexStages)
-        for (auto& byLighting : byRhw)
-            for (auto& stage : byLighting)
-                stage.reset();
+    fixedVertexStages.clear();
     fixedFragmentStages.clear();
     programs.reset();
     glDeleteVertexArrays(1, &emptyVertexArray);
@@ -428,6 +426,7 @@ void GlDevice::ReleaseBackBuffer()
     if (frontTexture)
         context->DeleteTexture(frontTexture);
     frontFramebuffer = frontTexture = 0;
+    frontRampPending = false;
 }
 
 void GlDevice::ApplyWindowMode()
@@ -511,6 +510,8 @@ void GlDevice::ResetStates()
     SafeRelease(pixelShader);
     fvf = 0;
     layoutFromFvf = false;
+    currentLayout = nullptr;
+    layoutRhw = false;
     viewport = Viewport{0, 0, present.backBufferWidth, present.backBufferHeight, 0.0f, 1.0f};
     scissor = Rect{0, 0, int32_t(present.backBufferWidth), int32_t(present.backBufferHeight)};
     stateDirty = framebufferDirty = true;
@@ -619,8 +620,15 @@ HRESULT GlDevice::SetRenderState(uint32_t state, uint32_t value)
     renderStates[state] = value;
     stateDirty = true;
     ++stateSerial;
-    if (state == RS_SPECULARENABLE)
-        fragmentKeyDirty = true;
+    switch (state) {
+    case RS_SPECULARENABLE:
+    case RS_ALPHATESTENABLE:
+    case RS_ALPHAFUNC:
+    case RS_FOGENABLE:
+    case RS_FOGTABLEMODE:
+    case RS_FOGVERTEXMODE: fragmentKeyDirty = true; break;
+    default: break;
+    }
     return S_OK;
 }
 
@@ -1029,18 +1037,18 @@ GlShaderStage* GlDevice::CompileFixedStage(bool vertex, const std::string& sourc
     return new GlShaderStage(context, vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, shader, UniformTable{}, programs);
 }
 
-GlShaderStage* GlDevice::FixedVertexStage(bool rhw, bool lighting, bool clip)
+GlShaderStage* GlDevice::FixedVertexStage(const FixedVertexKey& key)
 {
-    // Only these three bits choose the generated vertex stage, so the source is made once each.
-    if (!fixedVertexTried[rhw][lighting][clip]) {
-        fixedVertexTried[rhw][lighting][clip] = true;
-        FixedVertexKey key;
-        key.rhw = rhw;
-        key.lighting = lighting;
-        key.clipPlanes = clip;
-        fixedVertexStages[rhw][lighting][clip].reset(CompileFixedStage(true, GenerateFixedVertexShader(key)));
-    }
-    return fixedVertexStages[rhw][lighting][clip].get();
+    // The source is made once per key; consecutive draws mostly ask for the same one.
+    uint32_t packed = key.Packed();
+    if (fixedVertexStage && packed == fixedVertexKey)
+        return fixedVertexStage;
+    auto it = fixedVertexStages.find(packed);
+    if (it == fixedVertexStages.end())
+        it = fixedVertexStages.emplace(packed, CompileFixedStage(true, GenerateFixedVertexShader(key))).first;
+    fixedVertexKey = packed;
+    fixedVertexStage = it->second.get();
+    return fixedVertexStage;
 }
 
 GlShaderStage* GlDevice::FixedFragmentStage()
@@ -1065,48 +1073,90 @@ GlShaderStage* GlDevice::FixedFragmentStage()
         key.stageCount = uint8_t(i + 1);
     }
     key.specular = renderStates[RS_SPECULARENABLE] != 0;
+    key.alphaFunc = uint8_t(AlphaFuncNow());
+    key.fogMode = uint8_t(FogModeNow());
     std::string k = key.Serialize();
     auto it = fixedFragmentStages.find(k);
-    if (it == fixedFragmentStages.end())
-        it = fixedFragmentStages.emplace(k, CompileFixedStage(false, GenerateFixedFragmentShader(key))).first;
-    fragmentStage = it->second.get();
+    if (it == fixedFragmentStages.end()) {
+        FixedFragmentEntry entry;
+        std::string source = GenerateFixedFragmentShader(key, &entry.reads);
+        entry.stage.reset(CompileFixedStage(false, source));
+        it = fixedFragmentStages.emplace(k, std::move(entry)).first;
+    }
+    fragmentStage = it->second.stage.get();
+    fragmentReads = it->second.reads;
     fragmentKeyDirty = false;
     return fragmentStage;
 }
 
+uint32_t GlDevice::AlphaFuncNow() const
+{
+    // An unknown compare function passes everything, as the original API's test does.
+    uint32_t func = renderStates[RS_ALPHATESTENABLE] ? renderStates[RS_ALPHAFUNC] : CMP_ALWAYS;
+    return func >= CMP_NEVER && func <= CMP_ALWAYS ? func : CMP_ALWAYS;
+}
+
+uint32_t GlDevice::FogModeNow() const
+{
+    const uint32_t* rs = renderStates;
+    if (!rs[RS_FOGENABLE])
+        return FOG_NONE;
+    // Table fog when a table mode is set, vertex fog otherwise; both are worked per pixel.
+    uint32_t mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
+    return mode <= FOG_LINEAR ? mode : FOG_NONE;
+}
+
 ProgramEntry* GlDevice::CurrentProgram(bool rhw)
 {
+    GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
     GlShaderStage* vs = nullptr;
+    bool clipPlanes = !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0;
+    uint32_t vertexVariant = 0, pixelVariant = 0;
     if (vertexShader && !rhw) {
         vs = vertexShader->stage.get();
+        vertexVariant = VertexVariantKey(clipPlanes);
     } else {
         bool lighting = !rhw && renderStates[RS_LIGHTING] != 0;
         if (lighting)
             Refuse("lighting", "fixed-function lights (LIGHTING is on: the draw is black with the diffuse alpha, as "
                                "with no lights; set LIGHTING off)");
-        vs = FixedVertexStage(rhw, lighting, !rhw && (renderStates[RS_CLIPPLANEENABLE] & 0x3F) != 0);
+        FixedVertexKey key;
+        key.rhw = rhw;
+        key.lighting = lighting;
+        key.clipPlanes = clipPlanes;
+        key.fog = FogModeNow() != FOG_NONE;
+        if (!pixelShader) {
+            key.diffuse = fragmentReads.diffuse;
+            key.specular = fragmentReads.specular;
+            key.texCoords = fragmentReads.texCoords;
+        }
+        vs = FixedVertexStage(key);
     }
-    GlShaderStage* ps = pixelShader ? pixelShader->stage.get() : FixedFragmentStage();
+    if (pixelShader)
+        pixelVariant = PixelVariantKey(uint8_t(AlphaFuncNow()), uint8_t(FogModeNow()));
     if (!vs || !ps)
         return nullptr;
+    GlShaderStage::Variant vsForm = vs->VariantFor(vertexVariant), psForm = ps->VariantFor(pixelVariant);
+    if (!vsForm.shader || !psForm.shader)
+        return nullptr;
     // Stage ids are never reused, so a match means the remembered program is still alive.
-    if (lastProgram && lastVertexId == vs->id && lastPixelId == ps->id)
+    if (lastProgram && lastVertexId == vsForm.id && lastPixelId == psForm.id)
         return lastProgram;
 
-    auto id = std::make_pair(vs->id, ps->id);
+    auto id = std::make_pair(vsForm.id, psForm.id);
     auto it = programs->entries.find(id);
     if (it != programs->entries.end()) {
         if (it->second->failed)
             return nullptr;
         lastProgram = it->second.get();
-        lastVertexId = vs->id;
-        lastPixelId = ps->id;
+        lastVertexId = vsForm.id;
+        lastPixelId = psForm.id;
         return lastProgram;
     }
 
     auto entry = std::make_unique<ProgramEntry>();
     std::string errors;
-    entry->program = LinkProgram(vs->shader, ps->shader, &errors);
+    entry->program = LinkProgram(vsForm.shader, psForm.shader, &errors);
     entry->vertexStage = vs;
     entry->pixelStage = ps;
     if (!entry->program) {
@@ -1131,9 +1181,7 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
     b.world = locate("uWorld");
     b.viewport = locate("uViewport");
     b.texFactor = locate("uTexFactor");
-    b.alphaFunc = locate("pxAlphaFunc");
     b.alphaRef = locate("pxAlphaRef");
-    b.fogMode = locate("pxFogMode");
     b.fogColor = locate("pxFogColor");
     b.fogParams = locate("pxFogParams");
     vs->ResolveSlots(entry->uniforms, entry->vertexSlots);
@@ -1146,8 +1194,8 @@ ProgramEntry* GlDevice::CurrentProgram(bool rhw)
             glUniform1i(u->second.location, i);
     }
     lastProgram = entry.get();
-    lastVertexId = vs->id;
-    lastPixelId = ps->id;
+    lastVertexId = vsForm.id;
+    lastPixelId = psForm.id;
     programs->entries[id] = std::move(entry);
     return lastProgram;
 }
@@ -1242,16 +1290,8 @@ void GlDevice::UploadUniforms(ProgramEntry& p)
             glUniform4f(b.texFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
                         (f >> 24) / 255.0f);
         }
-        if (b.alphaFunc >= 0)
-            glUniform1i(b.alphaFunc, rs[RS_ALPHATESTENABLE] ? GLint(rs[RS_ALPHAFUNC]) : GLint(CMP_ALWAYS));
         if (b.alphaRef >= 0)
             glUniform1f(b.alphaRef, float(rs[RS_ALPHAREF] & 0xFF));
-        if (b.fogMode >= 0) {
-            uint32_t mode = 0;
-            if (rs[RS_FOGENABLE])
-                mode = rs[RS_FOGTABLEMODE] != FOG_NONE ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
-            glUniform1i(b.fogMode, GLint(mode <= FOG_LINEAR ? mode : 0));
-        }
         if (b.fogColor >= 0) {
             Color c = rs[RS_FOGCOLOR];
             glUniform4f(b.fogColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
@@ -1290,20 +1330,26 @@ const std::vector<VertexElement>* GlDevice::CurrentLayout()
 {
     if (!layoutDirty)
         return currentLayout;
-    currentLayout = nullptr;
+    const std::vector<VertexElement>* layout = nullptr;
     if (layoutFromFvf || !declaration) {
         if (fvf != 0) {
             auto it = fvfLayouts.find(fvf);
             if (it == fvfLayouts.end())
                 it = fvfLayouts.emplace(fvf, FvfToElements(fvf)).first;
-            currentLayout = &it->second;
+            layout = &it->second;
         }
     } else if (!declaration->elements.empty()) {
-        currentLayout = &declaration->elements;
+        layout = &declaration->elements;
     }
-    layoutRhw = currentLayout && std::any_of(currentLayout->begin(), currentLayout->end(), [](const VertexElement& e) {
-        return e.usage == DECLUSAGE_POSITIONT;
-    });
+    // Hosts set a declaration and then an FVF before each draw; the same layout as before keeps
+    // its vertex inputs. (A new declaration object always rebinds them, see SetVertexDeclaration.)
+    if (layout != currentLayout) {
+        currentLayout = layout;
+        inputsDirty = true;
+        layoutRhw = layout && std::any_of(layout->begin(), layout->end(), [](const VertexElement& e) {
+            return e.usage == DECLUSAGE_POSITIONT;
+        });
+    }
     layoutDirty = false;
     return currentLayout;
 }
@@ -1659,7 +1705,9 @@ std::unique_ptr<GlShaderStage> BuildStage(const std::shared_ptr<GlContext>& ctx,
 {
     ctx->MakeCurrent();
     bool vertex = kind == GL_VERTEX_SHADER;
-    GLuint shader = CompileShader(kind, vertex ? WrapVertexShader(source) : WrapPixelShader(source), errors);
+    // The form for draws with no clip plane, alpha test or fog; others are made when drawn.
+    GLuint shader = CompileShader(
+        kind, vertex ? WrapVertexShader(source, false) : WrapPixelShader(source, CMP_ALWAYS, FOG_NONE), errors);
     if (!shader)
         return nullptr;
     GLuint partner = CompileShader(vertex ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER,
@@ -1673,7 +1721,9 @@ std::unique_ptr<GlShaderStage> BuildStage(const std::shared_ptr<GlContext>& ctx,
     }
     UniformTable uniforms = ReflectUniforms(probe);
     glDeleteProgram(probe);
-    return std::make_unique<GlShaderStage>(ctx, kind, shader, std::move(uniforms), cache);
+    auto stage = std::make_unique<GlShaderStage>(ctx, kind, shader, std::move(uniforms), cache);
+    stage->source = source;
+    return stage;
 }
 
 } // namespace
@@ -1716,12 +1766,18 @@ HRESULT GlDevice::CreateQuery(uint32_t type, Query** query)
 HRESULT GlDevice::SetVertexDeclaration(VertexDeclaration* d)
 {
     auto* decl = static_cast<GlVertexDeclaration*>(d);
+    layoutFromFvf = false;
+    layoutDirty = true;
+    if (decl == declaration)
+        return S_OK;
     if (decl)
         decl->AddRef();
     SafeRelease(declaration);
     declaration = decl;
-    layoutFromFvf = false;
-    layoutDirty = inputsDirty = true;
+    // The released declaration's elements may be freed and their address reused.
+    currentLayout = nullptr;
+    layoutRhw = false;
+    inputsDirty = true;
     return S_OK;
 }
 
@@ -1731,7 +1787,7 @@ HRESULT GlDevice::SetFVF(uint32_t code)
         return S_OK;
     fvf = code;
     layoutFromFvf = code != 0;
-    layoutDirty = inputsDirty = true;
+    layoutDirty = true;
     return S_OK;
 }
 
@@ -1888,12 +1944,21 @@ HRESULT GlDevice::Present()
     uint32_t w = backColor->Width(), h = backColor->Height();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (gammaIdentity) {
-        // The identity ramp changes no pixel: the front image is a copy (and a multisample
-        // resolve) of the back buffer.
+    // Brightness is the display's business, as with the original API: the front image is a copy
+    // (and a multisample resolve) of the back buffer, and the ramp is applied by the screen as
+    // it shows the image or, headless, where only read-backs see the frame, as it is read back.
+    // A full-screen lookup pass costs tens of blits on a software rasteriser, so it runs only
+    // for a screen that does not take the ramp. A window that loses input focus has the
+    // display's own ramp back, as the original API leaves it to an application not in front.
+    if (!gammaIdentity && !displayRamp && context->DisplayMayTakeRamp())
+        displayRamp = context->SetDisplayGammaRamp(gamma.red, gamma.green, gamma.blue);
+    if (gammaIdentity || displayRamp || context->Headless()) {
         FramebufferFor(backColor, nullptr);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frontFramebuffer);
         glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        frontRampPending = !gammaIdentity;
+        if (frontRampPending)
+            frontRamp = gamma;
     } else {
         GLuint source = ResolvedBackBufferTexture();
         UpdateGammaTexture();
@@ -1913,6 +1978,7 @@ HRESULT GlDevice::Present()
         glBindSampler(1, 0);
         glBindVertexArray(emptyVertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        frontRampPending = false;
     }
 
     if (!context->Headless()) {
@@ -1946,6 +2012,11 @@ void GlDevice::SetGammaRamp(uint32_t, uint32_t, const GammaRamp& ramp)
     for (int i = 0; i < 256; ++i)
         if ((ramp.red[i] >> 8) != i || (ramp.green[i] >> 8) != i || (ramp.blue[i] >> 8) != i)
             gammaIdentity = false;
+    // The identity gives the screen back its own ramp (the user's calibration, say), and so
+    // does a ramp the screen does not take now: Present's pass applies that one.
+    displayRamp = !gammaIdentity && context->SetDisplayGammaRamp(ramp.red, ramp.green, ramp.blue);
+    if (!displayRamp)
+        context->RestoreDisplayGammaRamp();
 }
 
 void GlDevice::GetGammaRamp(uint32_t, GammaRamp& ramp) { ramp = gamma; }
@@ -1989,9 +2060,22 @@ HRESULT GlDevice::ReadPresentedFrame(std::vector<uint32_t>& argb, uint32_t& widt
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     framebufferDirty = true;
-    // A display has no alpha; the copied back buffer may hold any.
-    for (uint32_t& p : argb)
-        p |= 0xFF000000u;
+    // A display has no alpha; the copied back buffer may hold any. The ramp works on the top
+    // byte of each entry, as the display hardware does.
+    if (frontRampPending) {
+        uint8_t red[256], green[256], blue[256];
+        for (int i = 0; i < 256; ++i) {
+            red[i] = uint8_t(frontRamp.red[i] >> 8);
+            green[i] = uint8_t(frontRamp.green[i] >> 8);
+            blue[i] = uint8_t(frontRamp.blue[i] >> 8);
+        }
+        for (uint32_t& p : argb)
+            p = 0xFF000000u | uint32_t(red[(p >> 16) & 0xFF]) << 16 | uint32_t(green[(p >> 8) & 0xFF]) << 8 |
+                blue[p & 0xFF];
+    } else {
+        for (uint32_t& p : argb)
+            p |= 0xFF000000u;
+    }
     return S_OK;
 }
 

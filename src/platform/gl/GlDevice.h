@@ -1,5 +1,5 @@
 // The device emulation on GL: keeps the Direct3D 9-style state, turns it into GL state and
-// generated shaders at each draw, and presents through the brightness lookup.
+// generated shaders at each draw, and presents with the brightness ramp applied by the display.
 //
 // What the device does not implement it refuses: such a state change returns ERR_NOTAVAILABLE
 // and is reported once per device (fixed-function lights, texture transforms, bump mapping,
@@ -109,7 +109,11 @@ private:
     void ApplyFixedState();
     GLuint SamplerFor(uint32_t stage);
     GlShaderStage* CompileFixedStage(bool vertex, const std::string& source);
-    GlShaderStage* FixedVertexStage(bool rhw, bool lighting, bool clipPlanes);
+    GlShaderStage* FixedVertexStage(const FixedVertexKey& key);
+    // The alpha test's compare function the states ask for (CMP_ALWAYS with the test off).
+    uint32_t AlphaFuncNow() const;
+    // The fog the states ask for (FOG_NONE with fog off or an unknown mode).
+    uint32_t FogModeNow() const;
     GlShaderStage* FixedFragmentStage();
     ProgramEntry* CurrentProgram(bool rhw);
     const std::vector<VertexElement>* CurrentLayout();
@@ -156,7 +160,12 @@ private:
     GammaRamp gamma;
     GLuint gammaTexture = 0;
     bool gammaDirty = true;
-    bool gammaIdentity = true; // every entry's top byte equals its index: Present copies
+    bool gammaIdentity = true; // every entry's top byte equals its index
+    bool displayRamp = false;  // the screen applies `gamma` itself
+    // The ramp the front image's pixels still need (the one in effect at the last Present):
+    // a screen applies it as it shows them, and ReadPresentedFrame when it reads them back.
+    GammaRamp frontRamp;
+    bool frontRampPending = false;
 
     GLuint emptyVertexArray = 0;
     GLuint upVertexBuffer = 0, upIndexBuffer = 0;
@@ -189,9 +198,16 @@ private:
     GLuint stageSamplers[kMaxStages] = {}; // current GL sampler of each stage, 0 = recompute
     std::unordered_map<uint32_t, std::vector<VertexElement>> fvfLayouts;
     std::shared_ptr<ProgramCache> programs; // before the fixed stages: they evict from it
-    std::unique_ptr<GlShaderStage> fixedVertexStages[2][2][2]; // [rhw][lighting][clip planes]
-    bool fixedVertexTried[2][2][2] = {};
-    std::unordered_map<std::string, std::unique_ptr<GlShaderStage>> fixedFragmentStages;
+    // Generated stages by key; null where the source did not compile (so it is not tried again).
+    std::unordered_map<uint32_t, std::unique_ptr<GlShaderStage>> fixedVertexStages;
+    uint32_t fixedVertexKey = 0;
+    GlShaderStage* fixedVertexStage = nullptr; // the stage of fixedVertexKey, picked last
+    struct FixedFragmentEntry {
+        std::unique_ptr<GlShaderStage> stage;
+        FixedFragmentReads reads;
+    };
+    std::unordered_map<std::string, FixedFragmentEntry> fixedFragmentStages;
+    FixedFragmentReads fragmentReads; // of fragmentStage
     bool reportedLinkFailure = false;
 };
 

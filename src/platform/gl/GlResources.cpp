@@ -1,5 +1,6 @@
 // Textures, surfaces, buffers, shader stages and queries on GL.
 #include "platform/gl/GlResources.h"
+#include "platform/gl/GlShaderGen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -474,10 +475,45 @@ void GlShaderStage::ResolveSlots(const UniformTable& programUniforms, StageSlots
 
 GlShaderStage::~GlShaderStage()
 {
-    if (auto c = cache.lock())
+    if (auto c = cache.lock()) {
         c->Evict(id);
+        for (const auto& v : variants)
+            c->Evict(v.second.id);
+    }
     context->MakeCurrent();
     glDeleteShader(shader);
+    for (const auto& v : variants)
+        if (v.second.shader)
+            glDeleteShader(v.second.shader);
+}
+
+GlShaderStage::Variant GlShaderStage::VariantFor(uint32_t key)
+{
+    if (key == 0)
+        return Variant{shader, id};
+    if (key == lastVariantKey && lastVariant.id)
+        return lastVariant;
+    auto it = variants.find(key);
+    if (it == variants.end()) {
+        Variant v;
+        v.id = nextStageId++;
+        if (!source.empty()) {
+            bool vertex = stage == GL_VERTEX_SHADER;
+            std::string text = vertex ? WrapVertexShader(source, (key & 1) != 0)
+                                      : WrapPixelShader(source, uint8_t((key & 15) ? key & 15 : 8), uint8_t(key >> 4));
+            std::string errors;
+            context->MakeCurrent();
+            v.shader = CompileShader(stage, text, &errors);
+            if (!v.shader)
+                ReportDeviceMessage(std::string(vertex ? "vertex" : "pixel") +
+                                    " shader does not compile for the clip planes, alpha test or fog of its draw, "
+                                    "which are skipped:\n" + errors);
+        }
+        it = variants.emplace(key, v).first;
+    }
+    lastVariantKey = key;
+    lastVariant = it->second;
+    return lastVariant;
 }
 
 void ProgramCache::Evict(uint64_t stageId)
@@ -508,6 +544,10 @@ HRESULT GlShaderStage::Set(const std::string& name, const float* v, uint32_t cou
     if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
     StoredConstant& c = values[slot->second];
+    // Hosts set every constant before every draw; one that did not change is not uploaded again.
+    if (valueSerial[slot->second] != 0 && c.ints.empty() && c.floats.size() == count &&
+        (count == 0 || std::memcmp(c.floats.data(), v, count * sizeof(float)) == 0))
+        return S_OK;
     c.floats.assign(v, v + count);
     c.ints.clear();
     valueSerial[slot->second] = ++serial;
@@ -520,6 +560,9 @@ HRESULT GlShaderStage::SetInt(const std::string& name, const int32_t* v, uint32_
     if (!v || slot == slotOf.end())
         return ERR_INVALIDCALL;
     StoredConstant& c = values[slot->second];
+    if (valueSerial[slot->second] != 0 && c.floats.empty() && c.ints.size() == count &&
+        (count == 0 || std::memcmp(c.ints.data(), v, count * sizeof(int32_t)) == 0))
+        return S_OK;
     c.ints.assign(v, v + count);
     c.floats.clear();
     valueSerial[slot->second] = ++serial;

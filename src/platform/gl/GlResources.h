@@ -192,7 +192,7 @@ class GlShaderStage;
 struct BuiltinUniforms {
     GLint pixelOffset = -1, clipPlanes = -1, remapDepth = -1;
     GLint worldViewProj = -1, world = -1, viewport = -1, texFactor = -1;
-    GLint alphaFunc = -1, alphaRef = -1, fogMode = -1, fogColor = -1, fogParams = -1;
+    GLint alphaRef = -1, fogColor = -1, fogParams = -1;
 };
 
 // A stage's constant slots as one program sees them: locations resolved at link time, and the
@@ -229,6 +229,16 @@ public:
     GlShaderStage(std::shared_ptr<GlContext> ctx, GLenum stage, GLuint shader, UniformTable uniforms,
                   std::weak_ptr<ProgramCache> cache);
     ~GlShaderStage();
+    // One compiled form of the stage. Our own shaders are compiled again for each epilogue
+    // their draws ask for (see ShaderVariant); each form has its own never-reused id, by which
+    // programs are cached.
+    struct Variant {
+        GLuint shader = 0; // 0: does not compile
+        uint64_t id = 0;
+    };
+    // The form for a variant key; key 0 is `shader` and `id` themselves. Compiled on first use;
+    // a failure is reported once and gives a null shader from then on.
+    Variant VariantFor(uint32_t key);
     bool Has(const std::string& name) const { return slotOf.count(name) != 0; }
     HRESULT Set(const std::string& name, const float* values, uint32_t count);
     HRESULT SetInt(const std::string& name, const int32_t* values, uint32_t count);
@@ -241,6 +251,10 @@ public:
     UniformTable uniforms; // what the stage itself declares
     std::weak_ptr<ProgramCache> cache;
     uint64_t id;
+    std::string source; // our own shader's text (wrapped anew per variant); empty when generated
+    std::unordered_map<uint32_t, Variant> variants;
+    uint32_t lastVariantKey = 0;
+    Variant lastVariant;
     // One slot per declared constant; a value's serial is 0 until it is first set.
     std::unordered_map<std::string, uint32_t> slotOf;
     std::vector<std::string> slotNames;
@@ -285,6 +299,15 @@ public:
     bool begun = false;
     bool issued = false;
 };
+
+// Variant keys of our own shaders: the vertex epilogue with or without clip distances; the pixel
+// epilogue for one alpha-test compare function (8: no test) and fog mode. 0 is the epilogue of a
+// draw with no clip plane, no alpha test and no fog.
+inline uint32_t VertexVariantKey(bool clipPlanes) { return clipPlanes ? 1u : 0u; }
+inline uint32_t PixelVariantKey(uint8_t alphaFunc, uint8_t fogMode)
+{
+    return (alphaFunc == 8 ? 0u : uint32_t(alphaFunc & 15)) | uint32_t(fogMode & 3) << 4;
+}
 
 // Compiles one stage; 0 with the log in `errors` on failure.
 GLuint CompileShader(GLenum stage, const std::string& source, std::string* errors);

@@ -11,12 +11,11 @@ namespace {
 
 const char* kVersion = "#version 330 core\n";
 
-// Uniforms every wrapped or generated vertex stage reads in its epilogue. gl_Position is
-// invariant so that passes drawn with different programs under LESSEQUAL meet at equal depth.
-const char* kVertexCommon = R"(
+// What every vertex stage hands on. gl_Position is invariant so that passes drawn with
+// different programs under LESSEQUAL meet at equal depth.
+const char* kVertexOutputs = R"(
 invariant gl_Position;
 uniform vec2 vxPixelOffset;      // one pixel in NDC: D3D9 puts pixel centres on integers
-uniform vec4 vxClipPlanes[6];
 uniform int vxRemapDepth;        // 1 when the context cannot clip depth to 0..1 itself
 out vec4 vColor0;
 out vec4 vColor1;
@@ -29,6 +28,12 @@ out vec4 vTexCoord5;
 out vec4 vTexCoord6;
 out vec4 vTexCoord7;
 out float vFogDepth;
+)";
+
+// Clip distances cost the rasteriser a test per plane and vertex even where a plane is off, so
+// vertex stages declare them only for draws with a plane enabled.
+const char* kVertexClip = R"(
+uniform vec4 vxClipPlanes[6];
 out float gl_ClipDistance[6];
 )";
 
@@ -53,13 +58,23 @@ layout(location = 15) in vec4 inTexCoord7;
 
 // Takes gl_Position in the row-vector clip convention (y up, depth 0..w) to GL's: our
 // framebuffers store the top row first, so y is mirrored, and D3D9's pixel centres sit half a
-// pixel away from GL's.
+// pixel away from GL's. The clip distances of our own shaders are in clip space.
 const char* kVertexEpilogue = R"(
-void vxFinish(bool clipUser)
+void vxFinish()
+{
+    vFogDepth = gl_Position.w;
+    gl_Position.y = -gl_Position.y;
+    gl_Position.xy += vxPixelOffset * gl_Position.w;
+    if (vxRemapDepth != 0)
+        gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
+}
+)";
+const char* kVertexEpilogueClip = R"(
+void vxFinish()
 {
     vFogDepth = gl_Position.w;
     for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = clipUser ? dot(gl_Position, vxClipPlanes[i]) : 1.0;
+        gl_ClipDistance[i] = dot(gl_Position, vxClipPlanes[i]);
     gl_Position.y = -gl_Position.y;
     gl_Position.xy += vxPixelOffset * gl_Position.w;
     if (vxRemapDepth != 0)
@@ -67,7 +82,7 @@ void vxFinish(bool clipUser)
 }
 )";
 
-const char* kFragmentCommon = R"(
+const char* kFragmentInputs = R"(
 in vec4 vColor0;
 in vec4 vColor1;
 in vec4 vTexCoord0;
@@ -80,49 +95,43 @@ in vec4 vTexCoord6;
 in vec4 vTexCoord7;
 in float vFogDepth;
 out vec4 fragColor;
-uniform int pxAlphaFunc;     // compare function, 8 = always
-uniform float pxAlphaRef;    // 0..255
-uniform int pxFogMode;       // 0 none, 1 exp, 2 exp2, 3 linear
-uniform vec4 pxFogColor;
-uniform vec3 pxFogParams;    // start, end, density
-
-bool pxCompare(int func, float a, float b)
-{
-    if (func == 1) return false;
-    if (func == 2) return a < b;
-    if (func == 3) return a == b;
-    if (func == 4) return a <= b;
-    if (func == 5) return a > b;
-    if (func == 6) return a != b;
-    if (func == 7) return a >= b;
-    return true;
-}
-
-// Alpha test on the 8-bit alpha, then table fog on the eye depth.
-void pxFinish()
-{
-    if (pxAlphaFunc != 8) {
-        float a8 = floor(clamp(fragColor.a, 0.0, 1.0) * 255.0 + 0.5);
-        if (!pxCompare(pxAlphaFunc, a8, pxAlphaRef))
-            discard;
-    }
-    if (pxFogMode != 0) {
-        float d = vFogDepth;
-        float f = 1.0;
-        if (pxFogMode == 3) {
-            float range = pxFogParams.y - pxFogParams.x;
-            f = range != 0.0 ? (pxFogParams.y - d) / range : (d < pxFogParams.y ? 1.0 : 0.0);
-        } else if (pxFogMode == 1) {
-            f = exp(-pxFogParams.z * d);
-        } else {
-            float e = pxFogParams.z * d;
-            f = exp(-e * e);
-        }
-        f = clamp(f, 0.0, 1.0);
-        fragColor.rgb = mix(pxFogColor.rgb, fragColor.rgb, f);
-    }
-}
 )";
+
+// The alpha test on the 8-bit alpha, then table fog on the eye depth, written out for one
+// compare function and fog mode: no discard without the alpha test (it costs the rasteriser
+// its early outs) and no fog depth read without fog.
+std::string FragmentFinishUniforms(uint8_t alphaFunc, uint8_t fogMode)
+{
+    std::string o;
+    if (alphaFunc != CMP_ALWAYS)
+        o += "uniform float pxAlphaRef;    // 0..255\n";
+    if (fogMode != FOG_NONE)
+        o += "uniform vec4 pxFogColor;\nuniform vec3 pxFogParams;    // start, end, density\n";
+    return o;
+}
+
+std::string FragmentFinish(uint8_t alphaFunc, uint8_t fogMode)
+{
+    std::string o;
+    if (alphaFunc != CMP_ALWAYS) {
+        static const char* const kCompare[] = {"", "false", "a8 < pxAlphaRef", "a8 == pxAlphaRef",
+                                               "a8 <= pxAlphaRef", "a8 > pxAlphaRef", "a8 != pxAlphaRef",
+                                               "a8 >= pxAlphaRef"};
+        o += "    float a8 = floor(clamp(fragColor.a, 0.0, 1.0) * 255.0 + 0.5);\n    if (!(";
+        o += kCompare[alphaFunc];
+        o += "))\n        discard;\n";
+    }
+    if (fogMode == FOG_LINEAR)
+        o += "    float range = pxFogParams.y - pxFogParams.x;\n"
+             "    float f = range != 0.0 ? (pxFogParams.y - vFogDepth) / range : (vFogDepth < pxFogParams.y ? 1.0 : 0.0);\n";
+    else if (fogMode == FOG_EXP)
+        o += "    float f = exp(-pxFogParams.z * vFogDepth);\n";
+    else if (fogMode == FOG_EXP2)
+        o += "    float e = pxFogParams.z * vFogDepth;\n    float f = exp(-e * e);\n";
+    if (fogMode != FOG_NONE)
+        o += "    fragColor.rgb = mix(pxFogColor.rgb, fragColor.rgb, clamp(f, 0.0, 1.0));\n";
+    return o;
+}
 
 std::string ArgExpr(uint8_t arg, bool alpha, int stage)
 {
@@ -210,9 +219,11 @@ std::string WithoutVersionLine(const std::string& source)
 std::string FixedFragmentKey::Serialize() const
 {
     std::string s;
-    s.reserve(2 + stageCount * 9);
+    s.reserve(4 + stageCount * 9);
     s.push_back(static_cast<char>(stageCount));
     s.push_back(specular ? 1 : 0);
+    s.push_back(static_cast<char>(alphaFunc));
+    s.push_back(static_cast<char>(fogMode));
     for (int i = 0; i < stageCount; ++i) {
         const FixedStage& st = stages[i];
         const uint8_t bytes[] = {st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, st.alphaOp,
@@ -224,92 +235,137 @@ std::string FixedFragmentKey::Serialize() const
 
 std::string GenerateFixedVertexShader(const FixedVertexKey& key)
 {
+    // Only what the pixel stage reads and the states ask for is written: each output is
+    // interpolated for every pixel, and clip distances are tested for every vertex.
+    bool clip = key.clipPlanes && !key.rhw;
     std::ostringstream o;
-    o << kVersion << kVertexInputs << kVertexCommon << kVertexEpilogue;
+    o << kVersion << kVertexInputs << kVertexOutputs;
+    if (clip)
+        o << kVertexClip;
     o << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorld;\nuniform vec4 uViewport;\n";
     o << "void main()\n{\n";
-    o << "    vColor0 = inColor0;\n    vColor1 = inColor1;\n";
-    if (key.lighting)
-        o << "    vColor0 = vec4(0.0, 0.0, 0.0, inColor0.a);\n    vColor1 = vec4(0.0);\n";
+    if (key.diffuse)
+        o << (key.lighting ? "    vColor0 = vec4(0.0, 0.0, 0.0, inColor0.a);\n" : "    vColor0 = inColor0;\n");
+    if (key.specular)
+        o << (key.lighting ? "    vColor1 = vec4(0.0);\n" : "    vColor1 = inColor1;\n");
     for (int i = 0; i < 8; ++i)
-        o << "    vTexCoord" << i << " = inTexCoord" << i << ";\n";
+        if (key.texCoords & (1u << i))
+            o << "    vTexCoord" << i << " = inTexCoord" << i << ";\n";
     if (key.rhw) {
         // Screen-space vertices: pixel centres on integers, so half a pixel moves them onto GL's.
         o << R"(    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;
     vec2 ndc = ((inPosition.xy + vec2(0.5) - uViewport.xy) / uViewport.zw) * 2.0 - 1.0;
-    vFogDepth = w;
-    for (int i = 0; i < 6; ++i)
-        gl_ClipDistance[i] = 1.0;
     float z = vxRemapDepth != 0 ? inPosition.z * 2.0 - 1.0 : inPosition.z;
     gl_Position = vec4(ndc * w, z * w, w);
+)";
+        if (key.fog)
+            o << "    vFogDepth = w;\n";
+        o << "}\n";
+        return o.str();
+    }
+    o << "    vec4 p = vec4(inPosition.xyz, 1.0);\n    gl_Position = p * uWorldViewProj;\n";
+    if (key.fog)
+        o << "    vFogDepth = gl_Position.w;\n";
+    if (clip)
+        o << "    vec4 world = p * uWorld;\n    for (int i = 0; i < 6; ++i)\n"
+             "        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);\n";
+    // As vxFinish: the y mirror, D3D9's pixel centres and depth 0..1.
+    o << R"(    gl_Position.y = -gl_Position.y;
+    gl_Position.xy += vxPixelOffset * gl_Position.w;
+    if (vxRemapDepth != 0)
+        gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;
 }
 )";
-    } else {
-        o << "    vec4 p = vec4(inPosition.xyz, 1.0);\n    gl_Position = p * uWorldViewProj;\n    vxFinish(false);\n";
-        // Without enabled planes the world position is not needed at all.
-        if (key.clipPlanes)
-            o << "    vec4 world = p * uWorld;\n    for (int i = 0; i < 6; ++i)\n"
-                 "        gl_ClipDistance[i] = dot(world, vxClipPlanes[i]);\n";
-        o << "}\n";
-    }
     return o.str();
 }
 
-std::string GenerateFixedFragmentShader(const FixedFragmentKey& key)
+std::string GenerateFixedFragmentShader(const FixedFragmentKey& key, FixedFragmentReads* reads)
 {
+    // The stage expressions are made first: what they name decides which textures are sampled
+    // and which vertex outputs the stage reads, so the two can never disagree.
+    FixedFragmentReads used;
+    used.specular = key.specular;
+    bool rgbFromDiffuse = true, alphaFromDiffuse = true; // what `current` still holds
+    std::ostringstream body;
+    for (int i = 0; i < key.stageCount; ++i) {
+        const FixedStage& st = key.stages[i];
+        std::string rgb = OpExpr(st, false, i);
+        std::string alpha = st.alphaOp != TOP_DISABLE ? OpExpr(st, true, i) : std::string();
+        auto names = [&](const std::string& what) {
+            return rgb.find(what) != std::string::npos || alpha.find(what) != std::string::npos;
+        };
+        std::string tex = "tex" + std::to_string(i);
+        if (names(tex)) {
+            body << "    vec4 " << tex << " = texture(uStage" << i << ", vTexCoord" << int(st.texCoordIndex & 7)
+                 << ".xy);\n";
+            used.texCoords = uint8_t(used.texCoords | (1u << (st.texCoordIndex & 7)));
+        }
+        if (names("diffuse") || (names("current") && (rgbFromDiffuse || alphaFromDiffuse)))
+            used.diffuse = true;
+        if (names("specular"))
+            used.specular = true;
+        // Both halves read the previous stage's result, so compute them before storing either.
+        body << "    vec3 rgb" << i << " = clamp(" << rgb << ", 0.0, 1.0);\n";
+        if (!alpha.empty()) {
+            body << "    current.a = clamp(" << alpha << ", 0.0, 1.0);\n";
+            alphaFromDiffuse = false;
+        }
+        body << "    current.rgb = rgb" << i << ";\n";
+        rgbFromDiffuse = false;
+    }
+    if (rgbFromDiffuse || alphaFromDiffuse)
+        used.diffuse = true;
+    if (reads)
+        *reads = used;
+
     std::ostringstream o;
-    o << kVersion << kFragmentCommon;
-    o << "uniform vec4 uTexFactor;\n";
+    o << kVersion << kFragmentInputs;
+    o << "uniform vec4 uTexFactor;\n" << FragmentFinishUniforms(key.alphaFunc, key.fogMode);
     for (int i = 0; i < key.stageCount; ++i)
         o << "uniform sampler2D uStage" << i << ";\n";
     o << "void main()\n{\n";
-    o << "    vec4 diffuse = vColor0;\n    vec4 specular = vColor1;\n";
+    o << "    vec4 diffuse = " << (used.diffuse ? "vColor0" : "vec4(1.0)") << ";\n";
+    o << "    vec4 specular = " << (used.specular ? "vColor1" : "vec4(0.0)") << ";\n";
     o << "    vec4 current = diffuse;\n    vec4 temp = vec4(0.0);\n";
-    for (int i = 0; i < key.stageCount; ++i) {
-        const FixedStage& st = key.stages[i];
-        o << "    vec4 tex" << i << " = texture(uStage" << i << ", vTexCoord" << int(st.texCoordIndex & 7) << ".xy);\n";
-        // Both halves read the previous stage's result, so compute them before storing either.
-        o << "    vec3 rgb" << i << " = clamp(" << OpExpr(st, false, i) << ", 0.0, 1.0);\n";
-        if (st.alphaOp != TOP_DISABLE)
-            o << "    current.a = clamp(" << OpExpr(st, true, i) << ", 0.0, 1.0);\n";
-        o << "    current.rgb = rgb" << i << ";\n";
-    }
+    o << body.str();
     if (key.specular)
         o << "    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
-    o << "    fragColor = current;\n    pxFinish();\n}\n";
+    o << "    fragColor = current;\n" << FragmentFinish(key.alphaFunc, key.fogMode) << "}\n";
     return o.str();
 }
 
-std::string WrapVertexShader(const std::string& userSource)
+std::string WrapVertexShader(const std::string& userSource, bool clipPlanes)
 {
     std::ostringstream o;
     o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
-    o << kVertexInputs << kVertexCommon << kVertexEpilogue;
+    o << kVertexInputs << kVertexOutputs;
+    if (clipPlanes)
+        o << kVertexClip << kVertexEpilogueClip;
+    else
+        o << kVertexEpilogue;
     o << "#define main vxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
     o << "void main()\n{\n    vTexCoord0 = vec4(0.0);\n    vColor0 = vec4(1.0);\n    vColor1 = vec4(0.0);\n"
-         "    vxUserMain();\n    vxFinish(true);\n}\n";
+         "    vxUserMain();\n    vxFinish();\n}\n";
     return o.str();
 }
 
-std::string WrapPixelShader(const std::string& userSource)
+std::string WrapPixelShader(const std::string& userSource, uint8_t alphaFunc, uint8_t fogMode)
 {
     std::ostringstream o;
     o << kVersion << "#extension GL_ARB_shading_language_420pack : enable\n";
-    o << kFragmentCommon;
+    o << kFragmentInputs << FragmentFinishUniforms(alphaFunc, fogMode);
     o << "#define main pxUserMain\n#line 1\n" << WithoutVersionLine(userSource) << "\n#undef main\n";
-    o << "void main()\n{\n    fragColor = vec4(1.0);\n    pxUserMain();\n    pxFinish();\n}\n";
+    o << "void main()\n{\n    fragColor = vec4(1.0);\n    pxUserMain();\n"
+      << FragmentFinish(alphaFunc, fogMode) << "}\n";
     return o.str();
 }
 
-std::string ProbeFragmentShader()
-{
-    return std::string(kVersion) + kFragmentCommon + "void main() { fragColor = vColor0; pxFinish(); }\n";
-}
+std::string ProbeFragmentShader() { return std::string(kVersion) + kFragmentInputs + "void main() { fragColor = vColor0; }\n"; }
 
 std::string ProbeVertexShader()
 {
-    return std::string(kVersion) + kVertexInputs + kVertexCommon + kVertexEpilogue +
-           "void main() { gl_Position = inPosition; vColor0 = inColor0; vxFinish(true); }\n";
+    return std::string(kVersion) + kVertexInputs + kVertexOutputs + kVertexEpilogue +
+           "void main() { gl_Position = inPosition; vColor0 = inColor0; vxFinish(); }\n";
 }
 
 std::string PresentVertexShader()

@@ -169,9 +169,51 @@ public:
     }
     bool ShowsWindow() const override { return true; }
 
+    bool MayTakeGammaRamp() const override
+    {
+        // SDL keeps the ramp of a window without input focus for later and reports success
+        // without asking the display, which may refuse it then: only a focused window's answer
+        // is believed.
+        SDL_Window* sdl = GetSdlWindow(window);
+        return sdl && !displayRefusesRamps && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS);
+    }
+
+    bool SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override
+    {
+        if (!MayTakeGammaRamp())
+            return false;
+        SDL_Window* sdl = GetSdlWindow(window);
+        if (!displayRampSaved) {
+            if (SDL_GetWindowGammaRamp(sdl, savedDisplayRamp[0], savedDisplayRamp[1], savedDisplayRamp[2]) != 0) {
+                displayRefusesRamps = true;
+                return false;
+            }
+            displayRampSaved = true;
+        }
+        if (SDL_SetWindowGammaRamp(sdl, red, green, blue) == 0)
+            return true;
+        // X11 takes ramps only on DirectColor visuals, Wayland not at all. SDL has kept the
+        // refused ramp to try again at the next focus: give it the display's own back.
+        displayRefusesRamps = true;
+        RestoreGammaRamp();
+        return false;
+    }
+
+    void RestoreGammaRamp() override
+    {
+        if (!displayRampSaved)
+            return;
+        if (SDL_Window* sdl = GetSdlWindow(window))
+            SDL_SetWindowGammaRamp(sdl, savedDisplayRamp[0], savedDisplayRamp[1], savedDisplayRamp[2]);
+        displayRampSaved = false;
+    }
+
 private:
     Window* window;
     SDL_GLContext context;
+    bool displayRampSaved = false;
+    bool displayRefusesRamps = false;
+    uint16_t savedDisplayRamp[3][256] = {};
 };
 
 std::unique_ptr<GlDrawable> MakeSdlDrawable(Window* window, std::string& error)
