@@ -274,8 +274,9 @@ TEST(PackTool, BadArchivesAreErrors)
         EXPECT_EQ(fs::exists(out), !c.written.empty());
         for (const std::string& name : c.written)
             EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
-        if (c.written.empty())
+        if (c.written.empty()) {
             EXPECT_EQ(std::count(extract.err.begin(), extract.err.end(), '\n'), 1) << extract.err;
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
-    // llvmpipe renders on the calling thread only, here and in the programs the tests start: with
-    // its worker threads alive at exit, LeakSanitizer's stop-the-world tracer crashed in some
-    // test executables. On two cores the workers buy nothing. A value set outside is kept.
+    // Mesa's threads must be quiet when LeakSanitizer stops the world at exit: its shader-cache
+    // writer thread, still storing shaders then, made the tracer crash ("Tracer caught signal
+    // 11") in whichever test executable compiled shaders last. So no disk cache (tests would
+    // not reuse it anyway), and llvmpipe renders on the calling thread, which on two cores costs
+    // nothing. This holds for the programs the tests start too; values set outside are kept.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
