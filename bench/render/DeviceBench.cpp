@@ -179,9 +179,13 @@ struct RawGl {
     }
 };
 
-// Times the submission only: the GL work is finished outside the timed part.
+// Times the submission only: the GL work is finished outside the timed part. One untimed round
+// first, so that the device's and the driver's shader compiles on first use are not counted (a
+// repetition may find the process device made again for another size).
 template <typename Submit> void SubmitLoop(benchmark::State& state, Submit submit)
 {
+    submit();
+    glFinish();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         submit();
@@ -348,6 +352,8 @@ std::vector<Vertex> BigMesh(std::vector<uint32_t>& indices)
 
 template <typename Frame> void FrameLoop(benchmark::State& state, Frame frame)
 {
+    frame(); // untimed, as in SubmitLoop
+    glFinish();
     for (auto _ : state) {
         frame();
         glFinish();
