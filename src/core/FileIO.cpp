@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,6 +68,49 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     }
     if (mode)
         *mode = static_cast<uint32_t>(s.st_mode);
+    return true;
+}
+
+std::string WriteTemporaryBeside(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::string name = path + ".XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return {};
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    errno = 0;
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        error = errno ? std::strerror(errno) : "write failed";
+        ::unlink(name.c_str());
+        return {};
+    }
+    return name;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::string temporary = WriteTemporaryBeside(path, bytes, error);
+    if (temporary.empty())
+        return false;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
     return true;
 }
 

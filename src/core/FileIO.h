@@ -1,5 +1,5 @@
-// Whole-file reading for every loader and tool: one place that knows about short reads,
-// interrupted calls, size caps and folders passed where a file was expected.
+// Whole-file reading for every loader and tool (short reads, interrupted calls, size caps,
+// folders passed where a file was expected), and whole-file writing that never leaves half a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +20,13 @@ struct FileReadOptions {
 // maxBytes, or a read fails. `mode`, when given, receives the file's mode bits.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error,
                    const FileReadOptions& options = {}, uint32_t* mode = nullptr);
+
+// Writes the bytes to a new file beside `path` (created exclusively, mode from the umask,
+// synced) and returns its name, or "" with the reason in `error`. The caller renames it over
+// `path` when everything it writes is complete, or removes it.
+std::string WriteTemporaryBeside(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Replaces `path` with the bytes only once they are all on disk: a failure leaves the old file.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 } // namespace voxra

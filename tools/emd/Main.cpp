@@ -1,6 +1,7 @@
 // voxra-emd: writes a simple EMD shape: a quad, a box or a sphere, with one textured material.
 // Arguments are checked before anything is built, and the mesh is read back as the engine
 // would read it before it is written, so the tool never leaves a file the engine refuses.
+#include "core/FileIO.h"
 #include "render/EmdWriter.h"
 
 #include <cerrno>
@@ -65,37 +66,6 @@ bool ParseCount(const char* text, long& out)
         return false;
     out = v;
     return true;
-}
-
-// The bytes go to a new file beside `path`, which replaces `path` only once it is complete.
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::string name = path + ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    errno = 0;
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = errno ? std::strerror(errno) : "write failed";
-        ::unlink(name.c_str());
-    }
-    return ok;
 }
 
 } // namespace
@@ -175,7 +145,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "voxra-emd: %s: not written: the mesh would not load (%s)\n", out.c_str(), error.c_str());
         return 1;
     }
-    if (!WriteReplacing(out, bytes, error)) {
+    if (!WriteFileReplacing(out, bytes, error)) {
         std::fprintf(stderr, "voxra-emd: %s: cannot write: %s\n", out.c_str(), error.c_str());
         return 1;
     }

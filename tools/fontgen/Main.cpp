@@ -78,38 +78,6 @@ std::vector<unsigned char> EncodeTga(const std::vector<unsigned char>& alpha)
     return out;
 }
 
-// Writes the bytes to a new file beside `path` and returns its name, or an empty string with
-// the reason in `error`.
-std::string WriteTemporary(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error)
-{
-    std::string name = path + ".XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return {};
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    errno = 0;
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        error = errno ? std::strerror(errno) : "write failed";
-        ::unlink(name.c_str());
-        return {};
-    }
-    return name;
-}
-
 uint32_t Be(const unsigned char* p, int bytes)
 {
     uint32_t v = 0;
@@ -288,13 +256,13 @@ int main(int argc, char** argv)
             return 1;
         }
     std::string error;
-    std::string tgaTemp = WriteTemporary(tgaPath, EncodeTga(alpha), error);
+    std::string tgaTemp = voxra::WriteTemporaryBeside(tgaPath, EncodeTga(alpha), error);
     if (tgaTemp.empty()) {
         std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", tgaPath, error.c_str());
         return 1;
     }
     std::string widthTemp =
-        WriteTemporary(widthPath, std::vector<unsigned char>(widthText.begin(), widthText.end()), error);
+        voxra::WriteTemporaryBeside(widthPath, std::vector<unsigned char>(widthText.begin(), widthText.end()), error);
     if (widthTemp.empty()) {
         ::unlink(tgaTemp.c_str());
         std::fprintf(stderr, "voxra-fontgen: %s: cannot write: %s; nothing written\n", widthPath, error.c_str());
