@@ -136,16 +136,22 @@ bool BeginQuads(QuadBatch& batch, int buffer)
 bool AddQuad(QuadBatch& batch, float x, float y, float w, float h, Color color, float tu0, float tv0, float tu1,
              float tv1)
 {
+    return AddQuadColors(batch, x, y, w, h, color, color, color, color, tu0, tv0, tu1, tv1);
+}
+
+bool AddQuadColors(QuadBatch& batch, float x, float y, float w, float h, Color topLeft, Color topRight,
+                   Color bottomLeft, Color bottomRight, float tu0, float tv0, float tu1, float tv1)
+{
     if (!batch.vertices || batch.count >= batch.capacity)
         return false;
     VertexScreen* v = static_cast<VertexScreen*>(batch.vertices) + size_t(batch.count) * 6;
     ViewportF vp{batch.vx, batch.vy, batch.vw, batch.vh};
-    SetVertex(v[0], vp, x, y + h, color, tu0, tv1);
-    SetVertex(v[1], vp, x, y, color, tu0, tv0);
-    SetVertex(v[2], vp, x + w, y + h, color, tu1, tv1);
-    SetVertex(v[3], vp, x + w, y + h, color, tu1, tv1);
-    SetVertex(v[4], vp, x, y, color, tu0, tv0);
-    SetVertex(v[5], vp, x + w, y, color, tu1, tv0);
+    SetVertex(v[0], vp, x, y + h, bottomLeft, tu0, tv1);
+    SetVertex(v[1], vp, x, y, topLeft, tu0, tv0);
+    SetVertex(v[2], vp, x + w, y + h, bottomRight, tu1, tv1);
+    SetVertex(v[3], vp, x + w, y + h, bottomRight, tu1, tv1);
+    SetVertex(v[4], vp, x, y, topLeft, tu0, tv0);
+    SetVertex(v[5], vp, x + w, y, topRight, tu1, tv0);
     ++batch.count;
     return true;
 }

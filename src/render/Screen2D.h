@@ -39,6 +39,9 @@ bool BeginQuads(QuadBatch& batch, int buffer);
 // False (and nothing written) once the buffer is full.
 bool AddQuad(QuadBatch& batch, float x, float y, float width, float height, Color color, float tu0, float tv0,
              float tu1, float tv1);
+// The same with a colour per corner: top left, top right, bottom left, bottom right.
+bool AddQuadColors(QuadBatch& batch, float x, float y, float width, float height, Color topLeft, Color topRight,
+                   Color bottomLeft, Color bottomRight, float tu0, float tv0, float tu1, float tv1);
 // Unlocks; returns the quads written.
 uint32_t EndQuads(QuadBatch& batch);
 
