@@ -132,6 +132,30 @@ private:
         }
     }
 
+    // A block too deep to build, read without recursing: nesting is counted, not followed.
+    bool SkipBlock()
+    {
+        std::string t;
+        if (!tokens.Next(t))
+            return false;
+        if (!EqualsNoCase(t.c_str(), "begin")) {
+            tokens.PushBack(t);
+            return false;
+        }
+        int depth = 1;
+        while (depth > 0 && tokens.Next(t)) {
+            if (!t.empty() && t[0] == '"' && !(t.size() >= 2 && t.back() == '"')) {
+                tokens.PushBack(t);
+                tokens.ReadQuoted();
+            } else if (EqualsNoCase(t.c_str(), "begin")) {
+                ++depth;
+            } else if (EqualsNoCase(t.c_str(), "end")) {
+                --depth;
+            }
+        }
+        return true;
+    }
+
     // "begin", entries, "end". False when "begin" is missing; the token is left for the caller.
     bool Block(Base_Widget* parent, int depth)
     {
@@ -197,7 +221,8 @@ private:
         }
         if (!HasBlock(kind))
             return;
-        if (!Block(made, depth)) {
+        bool hadBegin = depth > kMaxDepth ? SkipBlock() : Block(made, depth);
+        if (!hadBegin) {
             Problem("\"" + Cut(name) + "\": no \"begin\" after it; the widget is skipped");
             if (made && made->parent) {
                 made->parent->RemoveChild(made);

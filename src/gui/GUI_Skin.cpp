@@ -29,6 +29,20 @@ int PartCount(int type)
 
 } // namespace
 
+int ToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, -1.0e9f, 1.0e9f));
+}
+
+uint32_t ComponentByte(float c)
+{
+    if (!(c > 0.0f))
+        return 0;
+    return c >= 1.0f ? 255u : uint32_t(c * 255.0f);
+}
+
 uint32_t AlphaBits(float alpha)
 {
     // The byte goes straight to the top: a float product with 2^24 passes int32's range at

@@ -39,6 +39,12 @@ bool ParseSkin(const std::string& text, std::vector<SkinElement>& elements, std:
 // that do not parse and indices outside the table are skipped.
 void ParseFontWidths(const std::string& text, int (&widths)[128], int cellWidth);
 
+// A float from a file or a layout as an int: NaN gives 0 and the range is capped, so damaged
+// sizes cannot overflow the conversion.
+int ToInt(float v);
+// A 0..1 colour component as a byte (NaN gives 0).
+uint32_t ComponentByte(float c);
+
 // Top byte of a widget colour from its alpha (0..255, clamped; NaN counts as 0).
 uint32_t AlphaBits(float alpha);
 

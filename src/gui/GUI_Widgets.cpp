@@ -324,7 +324,7 @@ void GUI_Slider::ValueFromX(float px)
         return;
     }
     float f = std::min(d / span, 1.0f);
-    value = std::min(int(f * float(max) + 0.5f), max);
+    value = std::min(ToInt(f * float(max) + 0.5f), max);
 }
 
 void GUI_Slider::OnMouseMove(float px, float py)
@@ -448,7 +448,7 @@ void GUI_ScrollBar::OnMouseMove(float px, float py)
         float room = TrackLength() - thumb;
         if (max > 0 && room > 0.0f) {
             float moved = float(max) / room * (Along(px, py) - dragStart);
-            SetValue(dragValue + int(moved));
+            SetValue(ToInt(float(dragValue) + moved));
         }
         Raise(EventValueChanged);
     }
@@ -512,7 +512,7 @@ void GUI_ListBox::Relayout()
         return;
     bar->SetPos(width - insetLeft - insetRight - bar->width, 0.0f);
     bar->SetHeight(height - insetTop - insetBottom);
-    int fit = int((height - insetBottom - insetRight) / rowHeight - 0.5f);
+    int fit = ToInt((height - insetBottom - insetRight) / rowHeight - 0.5f);
     int n = int(items.size()) - fit;
     if (n < 1) {
         bar->Hide();
@@ -594,7 +594,7 @@ void GUI_ListBox::OnLeftDown(float px, float py)
         GetAbsolutePos(ax, ay);
         int top = bar ? bar->GetValue() : 0;
         float row = (py - ay - insetTop) / rowHeight;
-        int pick = top + (row < 0.0f ? -1 : int(row));
+        int pick = top + (row < 0.0f ? -1 : std::min(ToInt(row), int(items.size())));
         pick = std::clamp(pick, 0, int(items.size()) - 1);
         if (pick != selected) {
             selected = pick;
@@ -617,7 +617,7 @@ void GUI_ListBox::OnMouseWheel(float delta)
     if (items.empty())
         return;
     int before = selected;
-    int next = std::clamp(selected - int(std::lround(delta)), 0, int(items.size()) - 1);
+    int next = std::clamp(selected - ToInt(std::round(delta)), 0, int(items.size()) - 1);
     SetSelected(next);
     if (selected != before)
         Raise(EventSelectionChanged);
@@ -701,7 +701,7 @@ void GUI_ComboBox::Relayout()
         return;
     bar->SetPos(width - insetLeft - insetRight - bar->width, ClosedHeight());
     bar->SetHeight(listHeight - insetTop - insetBottom);
-    int fit = int((listHeight - insetBottom - insetRight) / rowHeight + 0.5f);
+    int fit = ToInt((listHeight - insetBottom - insetRight) / rowHeight + 0.5f);
     int n = int(items.size()) - fit;
     if (n < 1) {
         bar->Hide();
@@ -756,7 +756,7 @@ void GUI_ComboBox::OnMouseMove(float px, float py)
         float right = ax + width - insetRight - (bar && bar->visible ? bar->width : 0.0f);
         if (px > ax + insetLeft && px < right && py > listTop + insetTop && py < ay + height - insetBottom) {
             int top = bar && bar->visible ? bar->GetValue() : 0;
-            int row = int((py - listTop - insetTop) / rowHeight);
+            int row = std::min(ToInt((py - listTop - insetTop) / rowHeight), int(items.size()));
             selected = std::min(top + row, int(items.size()) - 1);
         }
     }
@@ -818,7 +818,7 @@ void GUI_Panel::Draw(GUI_Skin& skin)
 {
     ScreenRect clip = Area(), r = Full(*this);
     // The element's offsets are the panel's insets; the background covers the whole panel.
-    skin.DrawElement(SkinPanelBack, clip, r.x - 0.0f, r.y, r.w, r.h, MakeColor(kWhite));
+    Element(skin, SkinPanelBack, clip, r, MakeColor(kWhite));
     Element(skin, SkinPanelFrame, clip, r, MakeColor(kWhite));
 }
 
@@ -856,7 +856,7 @@ bool GUI_TabControl::Create(GUI_Skin& skin)
     return true;
 }
 
-void GUI_TabControl::CountVisible() { visibleCount = std::max(1, int(width / tabWidth)); }
+void GUI_TabControl::CountVisible() { visibleCount = std::clamp(ToInt(width / tabWidth), 1, 1000); }
 
 void GUI_TabControl::SetWidth(float w)
 {
@@ -915,7 +915,7 @@ void GUI_TabControl::OnLeftDown(float px, float py)
         pressed = true;
         SetCapture(this);
     } else if (inRow && px > ax && px < ax + float(visibleCount) * tabWidth) {
-        int page = std::min(firstVisible + int((px - ax) / tabWidth), pages - 1);
+        int page = std::min(firstVisible + std::min(ToInt((px - ax) / tabWidth), pages), pages - 1);
         SelectTab(page);
         pressed = true;
         SetCapture(this);
@@ -1062,7 +1062,7 @@ void HslToRgb(float h, float s, float l, float& r, float& g, float& b)
 {
     h = h - std::floor(h);
     float sector = h * 6.0f;
-    int k = std::min(int(sector), 5);
+    int k = std::clamp(ToInt(sector), 0, 5);
     float t = sector - float(k);
     switch (k) {
     case 0: r = 1; g = t; b = 0; break;
@@ -1181,8 +1181,7 @@ void GUI_ColorPicker::SetCommand(GUI_Command* sink)
 
 uint32_t GUI_ColorPicker::CurrentColor() const
 {
-    auto byte = [](float c) { return uint32_t(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
-    return 0xFF000000u + byte(red) * 65536u + byte(green) * 256u + byte(blue);
+    return 0xFF000000u + ComponentByte(red) * 65536u + ComponentByte(green) * 256u + ComponentByte(blue);
 }
 
 void GUI_ColorPicker::HslToRgb() { voxra::HslToRgb(hue, saturation, lightness, red, green, blue); }
@@ -1255,7 +1254,7 @@ void GUI_ColorPicker::Draw(GUI_Skin& skin)
     for (int i = 0; i < 3; ++i)
         if (Base_Widget* w = Child(values[i])) {
             char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "%i", int(std::clamp(comps[i], 0.0f, 1.0f) * 255.0f));
+            std::snprintf(buffer, sizeof buffer, "%i", int(ComponentByte(comps[i])));
             w->SetText(buffer);
         }
     ScreenRect clip = Area(), r = Full(*this);
