@@ -38,7 +38,7 @@ std::string EditorGui()
     // A tool bar of 40 buttons.
     t += "Window IDW_Tools 0 0 1024 80 \"Tools\" begin\n";
     for (int i = 0; i < 40; ++i)
-        add("Button IDB_Tool%d %d 4 24 22 1 0 \"T%d\"", i, 4 + i * 25, i);
+        add("Button IDB_Tool%d %d 4 24 22 1 0 \"%c\"", i, 4 + i * 25, 'A' + i % 26);
     t += "end\n";
     // A node list with 80 items added later, and a filter box.
     t += "Window IDW_Nodes 0 90 260 670 \"Scene nodes\" begin\n"
@@ -97,6 +97,8 @@ private:
         GetBufferPool().Init(window);
         gui.Init(true);
         gui.ParseWindows(EditorGui(), "bench");
+        for (const std::string& problem : gui.LoadProblems())
+            std::fprintf(stderr, "%s\n", problem.c_str());
         for (Base_Widget* w : gui.root.children)
             if (w != gui.colorPicker)
                 w->Show();

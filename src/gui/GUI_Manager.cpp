@@ -216,8 +216,12 @@ private:
             Problem("\"" + Cut(name) + "\": nested too deeply; the widget is skipped");
         else if (parent) {
             made = gui.CreateWidget(kind, parent, name.c_str(), v[0] * kPxX, v[1] * kPxY, v[2] * kPxX, v[3] * kPxY);
-            if (made)
+            if (made) {
                 Configure(*made, kind, centered, framed, hasImage, style, image, caption);
+                // The entries of a file's top level start hidden; the application shows them.
+                if (depth == 0)
+                    made->Hide();
+            }
         }
         if (!HasBlock(kind))
             return;
@@ -248,8 +252,6 @@ private:
                 w.SetImage(gui.LoadImage(image.c_str()));
         } else if (kind == WidgetKind::ScrollBar) {
             w.SetStyle(style);
-        } else if (kind == WidgetKind::Window || kind == WidgetKind::RolloutCollector) {
-            w.Hide();
         }
     }
 
@@ -495,6 +497,7 @@ void GUI_Manager::DrawTree()
     for (size_t i = 0; i < root.children.size(); ++i)
         if (root.children[i]->visible) {
             root.children[i]->DrawTree(*skin);
+            skin->RunOverlays();
             // Windows overlap as wholes: one window's text never shows through the next.
             skin->Barrier();
         }

@@ -110,8 +110,9 @@ void ParseFontWidths(const std::string& text, int (&widths)[128], int cellWidth)
             std::memcpy(line, text.data() + pos, end - pos);
             line[end - pos] = '\0';
             int index = 0, width = 0;
-            if (std::sscanf(line, "%i=%i", &index, &width) == 2 && index >= 0 && index < 128)
-                widths[index] = std::clamp(width > INT32_MAX - 2 ? INT32_MAX : width + 2, 0, cellWidth);
+            // Lines name character codes; the table starts at the first glyph, code 32.
+            if (std::sscanf(line, "%i=%i", &index, &width) == 2 && index >= 32 && index < 32 + 128)
+                widths[index - 32] = std::clamp(width > INT32_MAX - 2 ? INT32_MAX : width + 2, 0, cellWidth);
         }
         pos = end + 1;
     }
@@ -174,6 +175,19 @@ void GUI_Skin::Barrier()
 {
     if (sink)
         sink->Barrier();
+}
+
+void GUI_Skin::RunOverlays()
+{
+    if (overlays.empty())
+        return;
+    // Taken first: an overlay never defers another into the list being walked.
+    std::vector<std::function<void()>> pending;
+    pending.swap(overlays);
+    Barrier();
+    for (auto& draw : pending)
+        draw();
+    Barrier();
 }
 
 bool GUI_Skin::Clip(const ScreenRect& clip, GuiQuad& q, float scale) const

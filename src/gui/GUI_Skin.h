@@ -7,6 +7,7 @@
 #include "render/TextureManager.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ struct SkinElement {
 // damaged count cannot ask for unbounded memory.
 bool ParseSkin(const std::string& text, std::vector<SkinElement>& elements, std::string& error);
 
-// FontWidth.ini: "%i=%i" lines (index, width); each width + 2, at most the cell width. Lines
-// that do not parse and indices outside the table are skipped.
+// FontWidth.ini: "%i=%i" lines (character code from 32, width); each width + 2, at most the
+// cell width. Lines that do not parse and codes outside the 128 glyphs are skipped.
 void ParseFontWidths(const std::string& text, int (&widths)[128], int cellWidth);
 
 // A float from a file or a layout as an int: NaN gives 0 and the range is capped, so damaged
@@ -88,6 +89,10 @@ public:
     virtual void CenterText(const char* text, float& x, float& y, float w, float h, float height) const;
     // Draws whatever was added so far before anything added later (images, open lists).
     void Barrier();
+    // Drawing that must come after the rest of its window (an open drop-down list): run by
+    // RunOverlays, in the order deferred, within the same frame.
+    void DeferOverlay(std::function<void()> draw) { overlays.push_back(std::move(draw)); }
+    void RunOverlays();
 
     float TextWidth(const char* text, float height) const;
     const SkinElement* Element(int index) const;
@@ -102,6 +107,7 @@ public:
     GuiBatcher batcher;
 
 private:
+    std::vector<std::function<void()>> overlays;
     static Font MakeFont();
     int GlyphOf(unsigned char c) const;
     // Cuts the quad to the clip; `scale` is how far a cut moves the texture range (1 exactly,

@@ -768,8 +768,6 @@ void GUI_ComboBox::Draw(GUI_Skin& skin)
     ScreenRect clip = Area(), r = Full(*this);
     Color white = MakeColor(kWhite);
     float field = ClosedHeight();
-    if (open)
-        skin.Barrier();
     ScreenRect fieldRect{r.x, r.y, r.w, field};
     Element(skin, SkinComboField, clip, fieldRect, white);
     if (focused && !open)
@@ -782,8 +780,16 @@ void GUI_ComboBox::Draw(GUI_Skin& skin)
     }
     skin.DrawElement(pressed ? SkinComboButtonPressed : SkinComboButton, clip, r.x + r.w - dropWidth, r.y, dropWidth,
                      field, white);
-    if (!open)
-        return;
+    // The open list goes over everything else in its window, drawn after its siblings.
+    if (open)
+        skin.DeferOverlay([this, &skin] { DrawList(skin); });
+}
+
+void GUI_ComboBox::DrawList(GUI_Skin& skin)
+{
+    ScreenRect clip = Area(), r = Full(*this);
+    Color white = MakeColor(kWhite);
+    float field = ClosedHeight();
     ScreenRect list{r.x, r.y + field, r.w, listHeight};
     Element(skin, SkinComboList, clip, list, white);
     Element(skin, SkinComboFrame1, clip, list, white);
@@ -803,6 +809,8 @@ void GUI_ComboBox::Draw(GUI_Skin& skin)
         skin.DrawText(items[size_t(i)].c_str(), rows, rows.x + 1.0f / 256.0f, rowY, rowHeight,
                       MakeColor(i == selected ? 0x379B9B : kTextColor));
     }
+    if (bar && bar->visible)
+        bar->DrawTree(skin);
 }
 
 // ---------------------------------------------------------------- Panel, Window

@@ -191,6 +191,7 @@ public:
     void OnMouseWheel(float) override {}
     void Draw(GUI_Skin& skin) override;
     void Relayout() override;
+    void DrawList(GUI_Skin& skin);
     // The field's own height (the widget grows by the list while open).
     float ClosedHeight() const { return open ? height - listHeight : height; }
 

@@ -11,12 +11,13 @@ namespace voxra {
 
 GuiBatcher::~GuiBatcher() = default;
 
-bool GuiBatcher::Create(uint32_t maxQuads)
+bool GuiBatcher::Create(uint32_t quads)
 {
     capacity = 0;
-    if (!CreateScreenBuffer(buffer, maxQuads * 6))
+    quads = std::clamp(quads, 1u, kMaxQuads);
+    if (!CreateScreenBuffer(buffer, quads * 6))
         return false;
-    capacity = maxQuads;
+    capacity = quads;
     return true;
 }
 
@@ -58,6 +59,19 @@ int GuiBatcher::End()
     lastDrawCalls = 0;
     lastQuads = int(frame.size());
     if (frame.empty() || capacity == 0)
+        return 0;
+    // The whole buffer is uploaded each frame, so it is kept near what a frame needs and grown
+    // (in place, same handle) only when a frame outgrows it.
+    if (frame.size() > capacity && capacity < kMaxQuads) {
+        uint32_t grown = capacity;
+        while (grown < frame.size() && grown < kMaxQuads)
+            grown *= 2;
+        if (CreateScreenBuffer(buffer, grown * 6))
+            capacity = grown;
+        else if (!CreateScreenBuffer(buffer, capacity * 6))
+            capacity = 0;
+    }
+    if (capacity == 0)
         return 0;
     QuadBatch batch;
     if (!BeginQuads(batch, buffer))

@@ -28,8 +28,10 @@ public:
 class GuiBatcher : public GuiQuadSink {
 public:
     ~GuiBatcher() override;
-    // The vertex buffer (after the device exists). False when it cannot be made.
-    bool Create(uint32_t maxQuads = 16384);
+    static constexpr uint32_t kMaxQuads = 65536;
+    // The vertex buffer (after the device exists), grown when a frame needs more. False when it
+    // cannot be made.
+    bool Create(uint32_t quads = 2048);
     void Begin();
     void AddQuad(int texture, const GuiQuad& quad) override;
     void Barrier() override;

@@ -244,14 +244,15 @@ TEST(SkinFileTest, FontWidthsAreCappedAndBadLinesSkipped)
     int widths[128];
     for (int& w : widths)
         w = 32;
-    ParseFontWidths("0=10\r\n33=20\n65=31\n1=-5\n200=4\nnot a line\n2=2147483647\n0x3=7\n", widths, 32);
+    ParseFontWidths("32=10\r\n65=20\n66=31\n33=-5\n200=4\n31=4\nnot a line\n34=2147483647\n0x23=7\n", widths, 32);
     EXPECT_EQ(widths[0], 12);
-    EXPECT_EQ(widths[33], 22);
-    EXPECT_EQ(widths[65], 32) << "capped at the cell";
+    EXPECT_EQ(widths['A' - 32], 22);
+    EXPECT_EQ(widths['B' - 32], 32) << "capped at the cell";
     EXPECT_EQ(widths[1], 0);
     EXPECT_EQ(widths[2], 32);
     EXPECT_EQ(widths[3], 9) << "%i reads hexadecimal";
     EXPECT_EQ(widths[4], 32);
+    EXPECT_EQ(widths[127], 32);
 }
 
 TEST(SkinFileTest, AlphaNeverOverflowsIntoTheColour)

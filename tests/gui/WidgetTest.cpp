@@ -200,6 +200,23 @@ TEST_F(WidgetTest, ComboBoxRaisesOnlyWhenTheSelectionChanged)
     EXPECT_EQ(c->GetSelected(), 1);
     EXPECT_FALSE(c->open);
 
+    // Open, its list is drawn after a sibling that comes later in the window.
+    Make(WidgetKind::Button, "After", 0.1f, 0.16f, 0.2f, 0.05f);
+    Click(0.2f, 0.12f);
+    ASSERT_TRUE(c->open);
+    skin.drawn.clear();
+    gui.DrawTree();
+    int listAt = -1, buttonAt = -1;
+    for (size_t i = 0; i < skin.drawn.size(); ++i) {
+        if (skin.drawn[i].index == SkinComboList)
+            listAt = int(i);
+        if (skin.drawn[i].index == SkinButton || skin.drawn[i].index == SkinButtonHover)
+            buttonAt = int(i);
+    }
+    EXPECT_GT(listAt, buttonAt);
+    EXPECT_GE(buttonAt, 0);
+    Click(0.2f, 0.12f);
+
     // A press outside while open closes it without a change.
     Click(0.2f, 0.12f);
     Frame(0.9f, 0.9f, true);
