@@ -295,15 +295,6 @@ void GUI_Manager::Clear()
     clickCount = 0;
 }
 
-TextureRef GUI_Manager::LoadImage(const char* name)
-{
-    if (loadImage)
-        return loadImage(name);
-    TextureRef ref;
-    CopyName(ref.name, name);
-    return ref;
-}
-
 void GUI_Manager::Init(bool device)
 {
     Clear();
@@ -311,7 +302,7 @@ void GUI_Manager::Init(bool device)
     root.Show();
     if (device) {
         skin->CreateQuad();
-        loadImage = [](const char* name) { return GetTextureManager().LoadTexture(name, "", true); };
+        skin->imageLoader = [](const char* name) { return GetTextureManager().LoadTexture(name, "", true); };
     }
     skin->Load("Data/GUI/Skin.txt");
     if (device)

@@ -116,8 +116,8 @@ public:
     void SetClock(std::function<uint32_t()> clock) { now = std::move(clock); }
     void SetDoubleClickTime(uint32_t ms) { doubleClickTime = ms; }
     // Loads the images named by description files (tests and fuzzing load none).
-    void SetImageLoader(std::function<TextureRef(const char*)> loader) { loadImage = std::move(loader); }
-    TextureRef LoadImage(const char* name);
+    void SetImageLoader(std::function<TextureRef(const char*)> loader) { skin->imageLoader = std::move(loader); }
+    TextureRef LoadImage(const char* name) { return skin->LoadImage(name); }
     // What the last description file load skipped and why (also written to the log).
     const std::vector<std::string>& LoadProblems() const { return loadProblems; }
 
@@ -140,7 +140,6 @@ private:
     GUI_Skin ownSkin;
     std::vector<std::string> loadProblems;
     std::function<uint32_t()> now;
-    std::function<TextureRef(const char*)> loadImage;
     uint32_t doubleClickTime = 500;
     uint32_t lastPressTime = 0;
     bool pressedBefore = false;

@@ -2,6 +2,7 @@
 #include "gui/GUI_Skin.h"
 #include "gui/GuiText.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "render/RenderDevice.h"
 #include "render/ResourcePath.h"
 
@@ -158,6 +159,15 @@ void GUI_Skin::LoadFont(const char* textureName, const char* folder, const char*
 void GUI_Skin::LoadTexture(const char* name, const char* folder)
 {
     texture = GetTextureManager().LoadTexture(name, folder, true);
+}
+
+TextureRef GUI_Skin::LoadImage(const char* name) const
+{
+    if (imageLoader)
+        return imageLoader(name);
+    TextureRef ref;
+    CopyName(ref.name, name);
+    return ref;
 }
 
 const SkinElement* GUI_Skin::Element(int index) const

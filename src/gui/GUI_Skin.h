@@ -94,6 +94,11 @@ public:
     void DeferOverlay(std::function<void()> draw) { overlays.push_back(std::move(draw)); }
     void RunOverlays();
 
+    // Images named by description files and the colour picker: through the texture manager
+    // once a device exists (the manager's Init sets it), else just the named reference.
+    TextureRef LoadImage(const char* name) const;
+    std::function<TextureRef(const char*)> imageLoader;
+
     float TextWidth(const char* text, float height) const;
     const SkinElement* Element(int index) const;
     // The first part of an element, or a zero part when it has none.

@@ -1129,8 +1129,6 @@ Base_Widget* AddStatic(Base_Widget& parent, GUI_Skin& skin, const char* name, fl
     return s;
 }
 
-TextureRef LoadPicture(const char* name) { return GetTextureManager().LoadTexture(name, "", true); }
-
 } // namespace
 
 bool GUI_ColorPicker::Create(GUI_Skin& skin)
@@ -1141,16 +1139,16 @@ bool GUI_ColorPicker::Create(GUI_Skin& skin)
     DestroyChildren();
     Base_Widget* palette = AddStatic(*this, skin, "IDD_CPKR_PALLETE", kPaletteX, kPaletteY, 256, 256, "");
     palette->SetHasImage(true);
-    palette->SetImage(LoadPicture("Data/GUI/Pallete.jpg"));
+    palette->SetImage(skin.LoadImage("Data/GUI/Pallete.jpg"));
     Base_Widget* pointer = AddStatic(*palette, skin, "IDD_CPKR_POINTER", 20, 20, 16, 16, "");
     pointer->SetHasImage(true);
-    pointer->SetImage(LoadPicture("Data/GUI/Pointer.tga"));
+    pointer->SetImage(skin.LoadImage("Data/GUI/Pointer.tga"));
     Base_Widget* swatch = AddStatic(*this, skin, "IDD_CPKR_COLOR", 320, 10, 70, 70, "");
     swatch->SetFramed(false);
     swatch->SetHasImage(true);
     Base_Widget* arrow = AddStatic(*this, skin, "IDD_CPKR_COLORARROW", 20, 20, 16, 16, "");
     arrow->SetHasImage(true);
-    arrow->SetImage(LoadPicture("Data/GUI/ColorArrow.tga"));
+    arrow->SetImage(skin.LoadImage("Data/GUI/ColorArrow.tga"));
     const char* labels[3] = {"R", "G", "B"};
     const char* values[3] = {"IDD_CPKR_R", "IDD_CPKR_G", "IDD_CPKR_B"};
     for (int i = 0; i < 3; ++i) {
