@@ -1,4 +1,4 @@
-// One frame of an editor-sized GUI (about 300 widgets in four windows, drawn with our own skin
+// One frame of an editor-sized GUI (about 300 widgets in five windows, drawn with our own skin
 // and font on the headless device): the mouse processing plus Render, with its draw calls and
 // quads as counters. Its peer draws the same quads one draw each, as an unbatched toolkit
 // would; the layout alone (no device) shows the CPU share of building the quads.
@@ -61,6 +61,13 @@ std::string EditorGui()
     t += "Window IDW_Tab 280 560 460 200 \"Terrain brush\" begin\nTabControl IDT_Brush 4 4 440 150 \"\"\n";
     for (int i = 0; i < 20; ++i)
         add("Button IDB_Brush%d %d %d 70 20 1 0 \"Brush %d\"", i, 4 + (i % 6) * 74, 160 - (i / 6) * 0, i);
+    t += "end\n";
+    // A settings window of 35 labelled check boxes.
+    t += "Window IDW_Settings 280 90 460 460 \"Settings\" begin\n";
+    for (int i = 0; i < 35; ++i) {
+        add("Button IDC_Set%d %d %d 20 20 0 2 \"\"", i, 8 + (i % 2) * 220, 8 + (i / 2) * 22);
+        add("Static IDS_Set%d %d %d 180 20 0 0 0 \"Option %d\"", i, 32 + (i % 2) * 220, 8 + (i / 2) * 22, i);
+    }
     t += "end\n";
     return t;
 }
