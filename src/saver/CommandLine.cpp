@@ -150,7 +150,7 @@ bool ParseSaverArguments(const std::vector<std::string>& args, const char* xscre
 
 std::string SaverUsage()
 {
-    return "usage: voxra-saver [/s | /t | /c | /p WINDOW | /a] [options]\n"
+    return "usage: voxra-saver [options]\n"
            "  /s                  run the screensaver full screen on every monitor\n"
            "  /t                  test: run in a window, the space bar ends it\n"
            "  /c                  show the configuration dialog (also with no switch)\n"
