@@ -353,6 +353,14 @@ int CSSWrapper::RunSaver()
     if (!ReadRegistry(regPath, settings, error))
         std::fprintf(stderr, "voxra-saver: %s\n", error.c_str());
     AfterSettingsRead();
+    if (command.maxFps >= 0)
+        settings.MaxFPS = command.maxFps;
+    if (command.showTime >= 0)
+        settings.ShowTime = command.showTime != 0;
+    if (command.clock24h >= 0)
+        settings.DigClock_24H = command.clock24h != 0;
+    if (command.showFps >= 0)
+        settings.ShowFPS = command.showFps != 0;
     settings = Sanitized(settings);
     exitRules = ExitRules(command.runMode, settings.ExitOnMouseMove, command.foreignWindow != 0);
     RunLoop();

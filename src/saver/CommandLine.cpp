@@ -114,6 +114,22 @@ bool ParseSaverArguments(const std::vector<std::string>& args, const char* xscre
             if (!v)
                 return false;
             c.snapshot = *v;
+        } else if (a == "--max-fps") {
+            const std::string* v = value("--max-fps");
+            if (!v)
+                return false;
+            if (*v == "0")
+                c.maxFps = 0;
+            else if (!ParseCount(*v, c.maxFps) || c.maxFps > 1000) {
+                error = "--max-fps needs a number from 0 to 1000";
+                return false;
+            }
+        } else if (a == "--clock" || a == "--no-clock") {
+            c.showTime = a == "--clock";
+        } else if (a == "--clock-24h" || a == "--clock-12h") {
+            c.clock24h = a == "--clock-24h";
+        } else if (a == "--fps" || a == "--no-fps") {
+            c.showFps = a == "--fps";
         } else if (a == "-root" || a == "--root") {
             root = true;
         } else if (a == "-window-id" || a == "--window-id") {
@@ -140,11 +156,8 @@ bool ParseSaverArguments(const std::vector<std::string>& args, const char* xscre
         return true;
     }
     SaverCommand parsed = ParseCommandLine(line.c_str());
-    parsed.help = c.help;
-    parsed.headless = c.headless;
-    parsed.frames = c.frames;
-    parsed.snapshot = c.snapshot;
-    c = parsed;
+    c.runMode = parsed.runMode;
+    c.parentWindow = parsed.parentWindow;
     return true;
 }
 
@@ -158,6 +171,9 @@ std::string SaverUsage()
            "  /a                  change the password (there is none here)\n"
            "  -root               XScreenSaver: full screen, or in $XSCREENSAVER_WINDOW\n"
            "  -window-id ID       XScreenSaver: draw the scene into the window ID\n"
+           "  --max-fps N         draw at most N frames a second (0: no cap)\n"
+           "  --clock, --no-clock, --clock-24h, --clock-12h, --fps, --no-fps\n"
+           "                      the overlays for this run, over the stored settings\n"
            "  --headless          run without a window, rendering offscreen (EGL)\n"
            "  --frames N          quit cleanly after N frames\n"
            "  --snapshot FILE     write the last presented frame as PNG when quitting\n"

@@ -27,6 +27,11 @@ struct SaverCommand {
     bool headless = false;
     int frames = 0;
     std::string snapshot;
+    // XScreenSaver's settings for this run, over the stored ones; -1 = as stored.
+    int maxFps = -1;
+    int showTime = -1;
+    int clock24h = -1;
+    int showFps = -1;
 };
 
 // One command line as a single text, program name first (a quoted name may hold spaces).

@@ -73,7 +73,7 @@ TEST(ParseSaverArguments, RefusesBadValues)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"-window-id"}, {"-window-id", "abc"}, {"-window-id", "0"}, {"-window-id", "-5"},
-        {"--frames", "0"}, {"--frames"}, {"--snapshot"},
+        {"--frames", "0"}, {"--frames"}, {"--snapshot"}, {"--max-fps", "-1"}, {"--max-fps", "x"},
     };
     for (const auto& args : bad) {
         SaverCommand got;
@@ -88,6 +88,19 @@ TEST(ParseSaverArguments, RefusesBadValues)
     EXPECT_TRUE(got.headless);
     EXPECT_EQ(got.frames, 5);
     EXPECT_EQ(got.snapshot, "a.png");
+
+    // XScreenSaver's settings description passes these beside -root.
+    ASSERT_TRUE(ParseSaverArguments({"-root", "--max-fps", "30", "--no-clock", "--clock-24h", "--fps"}, "0x10", got,
+                                    error));
+    EXPECT_EQ(got.foreignWindow, 16u);
+    EXPECT_EQ(got.maxFps, 30);
+    EXPECT_EQ(got.showTime, 0);
+    EXPECT_EQ(got.clock24h, 1);
+    EXPECT_EQ(got.showFps, 1);
+    ASSERT_TRUE(ParseSaverArguments({"/s", "--max-fps", "0"}, nullptr, got, error));
+    EXPECT_EQ(got.maxFps, 0);
+    EXPECT_EQ(got.showTime, -1) << "not given: as stored";
+    EXPECT_FALSE(ParseSaverArguments({"--max-fps", "1001"}, nullptr, got, error));
 }
 
 } // namespace
