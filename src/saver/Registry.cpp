@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace voxra {
 
@@ -116,6 +117,7 @@ std::string ChooseRegPath(const std::string& configured, std::string& refused)
 RegistryValues ParseRegistryValues(const std::string& text)
 {
     RegistryValues values;
+    std::unordered_map<std::string, size_t> index;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
@@ -133,14 +135,16 @@ RegistryValues ParseRegistryValues(const std::string& text)
         if (*v < '0' || *v > '9' || *end || errno || n > UINT32_MAX)
             continue;
         std::string name = line.substr(0, eq);
-        bool seen = false;
-        for (auto& [existing, value] : values)
-            if (SameNoCase(existing, name)) {
-                value = uint32_t(n);
-                seen = true;
-            }
-        if (!seen)
+        // A name seen before (in any letter case) keeps its place and takes the later value.
+        std::string key = name;
+        for (char& ch : key)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
+        auto [it, added] = index.emplace(std::move(key), values.size());
+        if (added)
             values.emplace_back(std::move(name), uint32_t(n));
+        else
+            values[it->second].second = uint32_t(n);
     }
     return values;
 }
@@ -184,7 +188,10 @@ void ApplyRegistryValues(const RegistryValues& values, SaverSettings& s)
     number("Height", s.Height);
     number("Width", s.Width);
     number("BitCount", s.BitCount);
-    number("FSAA", s.FSAA);
+    // FSAA 0 is a choice ("none"), not a missing value: read as written, or a default with
+    // multisampling could never be turned off.
+    if (const uint32_t* v = Find(values, "FSAA"))
+        s.FSAA = int32_t(std::min<uint32_t>(*v, 16));
     if (const uint32_t* v = Find(values, "MaxFPS"))
         s.MaxFPS = int32_t(std::min<uint32_t>(*v, 1000));
     flag("AllMonitors", s.AllMonitors);

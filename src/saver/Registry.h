@@ -31,8 +31,8 @@ bool ReadRegistryValues(const std::string& path, RegistryValues& values, std::st
 RegistryValues ParseRegistryValues(const std::string& text);
 
 // Booleans are 2 (true) and 1 (false); 0 or a missing value leaves the field, as does a missing
-// or zero integer. GmCntrl gives only its low 8 bits. MaxFPS and AllMonitors, our own, take any
-// value that is present.
+// or zero integer. GmCntrl gives only its low 8 bits. FSAA, MaxFPS and AllMonitors take any
+// value that is present (FSAA 0 means none, and must be able to override a default).
 void ApplyRegistryValues(const RegistryValues& values, SaverSettings& settings);
 
 // The thirteen values in the order the dialog's OK writes them, then ours.

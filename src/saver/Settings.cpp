@@ -56,7 +56,8 @@ SaverSettings Sanitized(const SaverSettings& in)
 {
     SaverSettings s = in;
     s.Gamma = std::clamp(s.Gamma, 10, 200);
-    s.MasterVolume = std::clamp(s.MasterVolume, 0, 100);
+    // 1, not 0: a stored zero reads back as "unchanged".
+    s.MasterVolume = std::clamp(s.MasterVolume, 1, 100);
     s.MusicVolume = std::clamp(s.MusicVolume, 0, 100);
     s.SoundVolume = std::clamp(s.SoundVolume, 0, 100);
     if (s.Width < 1 || s.Height < 1 || s.Width > 16384 || s.Height > 16384) {

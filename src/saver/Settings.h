@@ -32,7 +32,8 @@ struct SaverSettings {
     bool operator==(const SaverSettings&) const = default;
 };
 
-// The values clamped to what the shell can use (gamma 10..200, volumes 0..100, a positive
+// The values clamped to what the shell can use (gamma 10..200, the overall volume 1..100 and
+// the others 0..100, a positive
 // mode, a known bit count, a frame cap of at most 1000).
 SaverSettings Sanitized(const SaverSettings& s);
 

@@ -87,6 +87,9 @@ TEST(RegistryValuesTest, EncodingsAsStored)
     s.MaxFPS = 30;
     ApplyRegistryValues(ParseRegistryValues("MaxFPS=0\n"), s);
     EXPECT_EQ(s.MaxFPS, 0) << "the frame cap can be turned off again";
+    s.FSAA = 4;
+    ApplyRegistryValues(ParseRegistryValues("FSAA=0\n"), s);
+    EXPECT_EQ(s.FSAA, 0) << "multisampling can be turned off over a default that has it";
 }
 
 class RegistryFileTest : public testing::Test {

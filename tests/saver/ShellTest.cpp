@@ -53,6 +53,28 @@ TEST_F(ShellTest, RunsCountedFramesAndShutsDownTwiceSafely)
     EXPECT_TRUE(saver.quit);
 }
 
+// A device that must be reset skips that frame, is reset in place and draws again after.
+class LosingSaver : public CSSWrapper {
+public:
+    using CSSWrapper::CSSWrapper;
+    void Render() override
+    {
+        CSSWrapper::Render();
+        if (++renders == 2)
+            GetRenderDevice().Device()->SimulateDeviceState(ERR_DEVICENOTRESET);
+    }
+    int renders = 0;
+};
+
+TEST_F(ShellTest, ResetsALostDeviceAndGoesOn)
+{
+    LosingSaver saver{MediaArchive{}};
+    ASSERT_TRUE(saver.CreateSaverWindow(Saver(6)));
+    EXPECT_EQ(saver.RunSaver(), 0);
+    EXPECT_EQ(saver.frameSteps, 6u);
+    EXPECT_EQ(saver.renders, 5) << "the step that reset the device drew nothing";
+}
+
 TEST_F(ShellTest, MouseMovesThroughTheWindowProcedure)
 {
     for (int moves : {65, 66}) {
