@@ -22,6 +22,10 @@ std::vector<MonitorRect> ListMonitors();
 // it. Null, with the reason, without a screen or when the id names no window.
 Window* CreateWindowFromNative(const std::string& className, uint64_t nativeId, bool forGl, std::string& error);
 
+// False once the native window a foreign window stands for is gone (its owner destroyed it);
+// true for every other live window.
+bool NativeWindowAlive(Window* window);
+
 // Copies 0xAARRGGBB pixels into the window's client area with their top-left at (x, y),
 // clipped to it. For windows the device does not draw into; false when nothing was shown.
 bool PaintPixels(Window* window, int x, int y, const uint32_t* argb, int width, int height);

@@ -574,6 +574,12 @@ LRESULT CSSWrapper::WindowProcedure(Window* window, uint32_t message, WPARAM wPa
             PaintPreview(window);
             return 0;
         }
+        if (window != mainWindow) {
+            // Monitors without the scene stay black.
+            const uint32_t black = 0xFF000000u;
+            PaintPixels(window, 0, 0, &black, 1, 1);
+            return 0;
+        }
         break;
     case WM_DESTROY:
     case WM_CLOSE: quit = true; return 1;
@@ -587,6 +593,11 @@ LRESULT CSSWrapper::WindowProcedure(Window* window, uint32_t message, WPARAM wPa
         if (wParam == kFpsTimer) {
             framesPerSecond = framesThisSecond;
             framesThisSecond = 0;
+            // A window someone else made may go without telling us: then the run is over.
+            if ((preview || command.foreignWindow) && !NativeWindowAlive(window)) {
+                Shutdown();
+                return 0;
+            }
             if (preview)
                 PaintPreview(window);
         }

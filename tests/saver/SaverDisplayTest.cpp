@@ -142,7 +142,21 @@ TEST_F(SaverDisplay, DrawsTheSceneIntoAWindowAnotherProgramMade)
     // XScreenSaver ends a hack with SIGTERM.
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0) << Output();
+
+    // Or its owner destroys the window first: the saver notices and ends cleanly.
+    ChildProcess again;
+    ASSERT_TRUE(again.Start(saver, {"-window-id", std::to_string(foreign)}, dir.Path(), dir / "output.txt", env));
+    pixel = 0;
+    XSetWindowBackground(display, foreign, WhitePixel(display, DefaultScreen(display)));
+    XClearWindow(display, foreign);
+    XSync(display, False);
+    for (int i = 0; i < 600 && pixel != 0x0000FF; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pixel = PixelAt(display, foreign, 100, 100);
+    }
     XDestroyWindow(display, foreign);
+    XSync(display, False);
+    EXPECT_EQ(again.Wait(std::chrono::seconds(30)), 0) << Output();
 }
 
 TEST_F(SaverDisplay, PreviewPaintsThePictureAndWaitsWithoutSpinning)
@@ -166,9 +180,10 @@ TEST_F(SaverDisplay, PreviewPaintsThePictureAndWaitsWithoutSpinning)
     double before = child.CpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_LT(child.CpuSeconds() - before, 0.3);
-    kill(child.Pid(), SIGTERM);
-    EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0) << Output();
+    // The control panel closes the preview by destroying its box.
     XDestroyWindow(display, box);
+    XSync(display, False);
+    EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0) << Output();
 }
 
 TEST_F(SaverDisplay, DialogOkWritesInOrderAndCancelWritesNothing)

@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace voxra::platform {
 
 namespace {
+
+// The X window id behind each foreign window of ours.
+std::map<Window*, uint64_t>& ForeignIds()
+{
+    static std::map<Window*, uint64_t> ids;
+    return ids;
+}
 
 bool UsingSdl() { return CurrentDisplayBackend() == DisplayBackend::Sdl && HasDisplay(); }
 
@@ -86,11 +94,23 @@ Window* CreateWindowFromNative(const std::string& className, uint64_t nativeId, 
     SDL_GetWindowPosition(sdl, &w->x, &w->y);
     SDL_GetWindowSize(sdl, &w->width, &w->height);
     Window* raw = AddWindow(std::move(w));
+    if (raw)
+        ForeignIds()[raw] = nativeId;
     if (!raw) {
         SDL_DestroyWindow(sdl);
         error = "unknown window class " + className;
     }
     return raw;
+}
+
+bool NativeWindowAlive(Window* window)
+{
+    if (!IsWindow(window)) {
+        ForeignIds().erase(window);
+        return false;
+    }
+    auto it = ForeignIds().find(window);
+    return it == ForeignIds().end() || NativeWindowExists(it->second);
 }
 
 bool PaintPixels(Window* window, int x, int y, const uint32_t* argb, int width, int height)
