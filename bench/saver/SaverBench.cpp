@@ -2,10 +2,13 @@
 //   (1) start to first frame: the shell's whole start (windows, device and services, loading
 //       screen, overlay glyphs, Data\Scene.xml) up to the first presented frame of the scene,
 //       against (2) decoding every file of the same archive once, its peer in the same run;
-//   (3) frame time of the running scene: median and 95th percentile over 200 frames.
+//   (3) the floor under (1): a bare window, the device and its services and one cleared frame;
+//   (4) frame time of the running scene: median and 95th percentile over 200 frames.
 //   voxra_bench_saver [--archive FILE] [benchmark flags]   (default: the hack's media.rar)
 // At exit it prints start/decode as a ratio of the best repetitions (the aim is within 2x).
+#include "app/EngineServices.h"
 #include "archive/MediaArchive.h"
+#include "render/RenderDevice.h"
 #include "platform/Window.h"
 #include "saver/CSSWrapper.h"
 
@@ -27,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::vector<uint8_t> archiveBytes;
-double bestStart = 0, bestDecode = 0;
+double bestStart = 0, bestDecode = 0, bestDevice = 0;
 
 voxra::MediaArchive Archive() { return {archiveBytes.data(), uint32_t(archiveBytes.size())}; }
 
@@ -40,7 +43,20 @@ public:
         CSSWrapper::Render();
         frames.push_back(Clock::now());
     }
+    // Where the start's time goes: the device made, the loading screen shown, the glyphs loaded.
+    void SetupRenderStates() override
+    {
+        deviceMade = Clock::now();
+        CSSWrapper::SetupRenderStates();
+    }
+    void ShowLoadingScreen() override
+    {
+        CSSWrapper::ShowLoadingScreen();
+        loadingShown = Clock::now();
+    }
+    void AfterOverlayTextures() override { glyphsLoaded = Clock::now(); }
     std::vector<Clock::time_point> frames;
+    Clock::time_point deviceMade, loadingShown, glyphsLoaded;
 };
 
 voxra::SaverCommand Command(int frames)
@@ -66,6 +82,13 @@ void BM_StartToFirstFrame(benchmark::State& state)
             state.SkipWithError("no frame was presented");
             break;
         }
+        auto ms = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
+        state.counters["device_ms"] = ms(start, saver.deviceMade);
+        state.counters["loading_ms"] = ms(saver.deviceMade, saver.loadingShown);
+        state.counters["glyphs_ms"] = ms(saver.loadingShown, saver.glyphsLoaded);
+        state.counters["scene_frame_ms"] = ms(saver.glyphsLoaded, saver.frames.front());
         double seconds = std::chrono::duration<double>(saver.frames.front() - start).count();
         state.SetIterationTime(seconds);
         Keep(bestStart, seconds);
@@ -90,6 +113,37 @@ void BM_DecodeArchive(benchmark::State& state)
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         Keep(bestDecode, seconds);
+    }
+}
+
+voxra::platform::LRESULT BareProc(voxra::platform::Window* w, uint32_t m, voxra::platform::WPARAM wp,
+                                  voxra::platform::LPARAM lp)
+{
+    return voxra::platform::DefWindowProc(w, m, wp, lp);
+}
+
+void BM_DeviceAlone(benchmark::State& state)
+{
+    using namespace voxra;
+    for (auto _ : state) {
+        platform::InitDisplay(platform::DisplayBackend::Headless);
+        auto start = Clock::now();
+        platform::RegisterWindowClass({"bare", BareProc});
+        platform::Window* window = platform::CreateWindow("bare", "bare", platform::WS_POPUP, 0, 0, 1024, 768);
+        RenderDevice& d = GetRenderDevice();
+        d.Enumerate();
+        d.windowed = true;
+        d.SetSizeOverride(1024, 768);
+        GetEngineServices().CreateDevice(window);
+        d.Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+        d.BeginScene();
+        d.EndScene();
+        d.Present();
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        Keep(bestDevice, seconds);
+        GetEngineServices().Shutdown();
+        platform::ShutdownDisplay();
     }
 }
 
@@ -119,6 +173,7 @@ void BM_SceneFrameTime(benchmark::State& state)
 
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_DecodeArchive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_DeviceAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_SceneFrameTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char** argv)
@@ -148,5 +203,8 @@ int main(int argc, char** argv)
     if (bestStart > 0 && bestDecode > 0)
         std::printf("start to first frame / archive decode (best of each): %.1f ms / %.2f ms = %.1fx (aim: 2x)\n",
                     bestStart * 1e3, bestDecode * 1e3, bestStart / bestDecode);
+    if (bestStart > 0 && bestDevice > 0)
+        std::printf("start to first frame / bare device and one frame (best of each): %.1f ms / %.1f ms = %.2fx\n",
+                    bestStart * 1e3, bestDevice * 1e3, bestStart / bestDevice);
     return 0;
 }
