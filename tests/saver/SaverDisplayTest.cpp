@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <fstream>
 #include <signal.h>
 
@@ -143,9 +144,14 @@ TEST_F(SaverDisplay, DrawsTheSceneIntoAWindowAnotherProgramMade)
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.Wait(std::chrono::seconds(30)), 0) << Output();
 
-    // Or its owner destroys the window first: the saver notices and ends cleanly.
+    // XScreenSaver's other form names the window in the environment. And when the window's
+    // owner destroys it first, the saver notices and ends cleanly.
+    std::vector<std::string> rootEnv = env;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", (unsigned long)foreign);
+    rootEnv.push_back(std::string("XSCREENSAVER_WINDOW=") + hex);
     ChildProcess again;
-    ASSERT_TRUE(again.Start(saver, {"-window-id", std::to_string(foreign)}, dir.Path(), dir / "output.txt", env));
+    ASSERT_TRUE(again.Start(saver, {"-root"}, dir.Path(), dir / "output.txt", rootEnv));
     pixel = 0;
     XSetWindowBackground(display, foreign, WhitePixel(display, DefaultScreen(display)));
     XClearWindow(display, foreign);

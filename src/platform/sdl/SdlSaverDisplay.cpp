@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace voxra::platform {
 
@@ -18,6 +19,26 @@ std::map<Window*, uint64_t>& ForeignIds()
 {
     static std::map<Window*, uint64_t> ids;
     return ids;
+}
+
+// Native windows whose owner destroyed them while we drew: drawing into them fails
+// asynchronously, and Xlib's default handler would end the process over it.
+std::set<uint64_t>& GoneIds()
+{
+    static std::set<uint64_t> ids;
+    return ids;
+}
+
+XErrorHandler previousHandler = nullptr;
+
+int ForeignWindowErrors(::Display* display, XErrorEvent* e)
+{
+    for (const auto& [window, id] : ForeignIds())
+        if (e->resourceid == id) {
+            GoneIds().insert(id);
+            return 0;
+        }
+    return previousHandler ? previousHandler(display, e) : 0;
 }
 
 bool UsingSdl() { return CurrentDisplayBackend() == DisplayBackend::Sdl && HasDisplay(); }
@@ -94,8 +115,14 @@ Window* CreateWindowFromNative(const std::string& className, uint64_t nativeId, 
     SDL_GetWindowPosition(sdl, &w->x, &w->y);
     SDL_GetWindowSize(sdl, &w->width, &w->height);
     Window* raw = AddWindow(std::move(w));
-    if (raw)
+    if (raw) {
         ForeignIds()[raw] = nativeId;
+        static bool handlerSet = false;
+        if (!handlerSet) {
+            previousHandler = XSetErrorHandler(ForeignWindowErrors);
+            handlerSet = true;
+        }
+    }
     if (!raw) {
         SDL_DestroyWindow(sdl);
         error = "unknown window class " + className;
@@ -110,7 +137,9 @@ bool NativeWindowAlive(Window* window)
         return false;
     }
     auto it = ForeignIds().find(window);
-    return it == ForeignIds().end() || NativeWindowExists(it->second);
+    if (it == ForeignIds().end())
+        return true;
+    return !GoneIds().count(it->second) && NativeWindowExists(it->second);
 }
 
 bool PaintPixels(Window* window, int x, int y, const uint32_t* argb, int width, int height)
