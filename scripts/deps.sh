@@ -6,7 +6,7 @@ packages="build-essential cmake ninja-build pkg-config git
   libtinyxml-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth libx11-dev unar libunarr-dev gzip locales assimp-testmodels
-  libassimp-dev libopenal-dev libsndfile1-dev libgtk-3-dev"
+  libassimp-dev libopenal-dev libsndfile1-dev libgtk-3-dev libxtst-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

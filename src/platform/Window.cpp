@@ -181,6 +181,19 @@ Window* CreateWindow(const std::string& className, const std::string& title, uin
     return raw;
 }
 
+Window* AddWindow(std::unique_ptr<Window> window)
+{
+    State& s = S();
+    auto cls = s.classes.find(window->className);
+    if (cls == s.classes.end())
+        return nullptr;
+    window->proc = cls->second;
+    Window* raw = window.get();
+    s.windows.push_back(std::move(window));
+    raw->proc(raw, WM_CREATE, 0, 0);
+    return raw;
+}
+
 bool IsWindow(Window* window)
 {
     for (auto& w : S().windows)

@@ -25,6 +25,9 @@ public:
     int mouseWidth = 0, mouseHeight = 0;
     bool fullscreen = false;
     bool paintPending = false;
+    // Made by another program (an X window id we were given): never moved, sized, raised or
+    // made full screen by us, and not destroyed with our record.
+    bool foreign = false;
 };
 
 // How windows appear: an SDL display with real windows and input, or the headless one, which
@@ -70,6 +73,9 @@ std::unique_ptr<Display> MakeSdlDisplay();
 std::unique_ptr<Display> MakeHeadlessDisplay();
 
 void PostToQueue(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Takes a window whose native part the caller made (a foreign one) into the list and sends it
+// WM_CREATE; null when its class is unknown.
+Window* AddWindow(std::unique_ptr<Window> window);
 const std::vector<std::unique_ptr<Window>>& AllWindows();
 
 // Client pixels to the window's mouse space (see SetMouseSpace).

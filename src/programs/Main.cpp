@@ -8,6 +8,8 @@
 #include "editor/C_App.h"
 #elif VOXRA_MODE == 1
 #include "animgraph_editor/CAnimGraphEditor.h"
+#else
+#include "saver/CSSWrapper.h"
 #endif
 
 #include <cstdio>
@@ -28,6 +30,10 @@ constexpr voxra::ProgramKind kProgram = mode == 0   ? voxra::ProgramKind::SceneE
 int main(int argc, char** argv)
 {
     using namespace voxra;
+#if VOXRA_MODE == 2
+    // The saver follows the desktop's command-line conventions, not the editors' options.
+    return SaverMain(argc, argv);
+#endif
     const char* name = ProgramName(kProgram);
     ProgramOptions& options = GetProgramOptions();
     std::string error;
@@ -38,10 +44,6 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(ProgramUsage(kProgram).c_str(), stdout);
         return 0;
-    }
-    if constexpr (kProgram == ProgramKind::Saver) {
-        std::fprintf(stderr, "%s: the screensaver shell is not part of this build yet\n", name);
-        return 1;
     }
     // Files written at the end of a run are checked now, so a long session is not lost to a typo.
     for (auto [what, path] : {std::pair{"cannot write the snapshot", &options.snapshot},

@@ -286,7 +286,7 @@ public:
 
     void Show(Window& w) override
     {
-        if (!w.sdl)
+        if (!w.sdl || w.foreign)
             return;
         SDL_ShowWindow(w.sdl);
         SDL_RaiseWindow(w.sdl);
@@ -306,7 +306,7 @@ public:
 
     void Place(Window& w, bool topmost) override
     {
-        if (!w.sdl)
+        if (!w.sdl || w.foreign)
             return;
         if (w.fullscreen) {
             SDL_SetWindowFullscreen(w.sdl, 0);
@@ -320,8 +320,11 @@ public:
 
     void ApplyFullscreen(Window& w) override
     {
-        if (!w.sdl)
+        if (!w.sdl || w.foreign) {
+            if (w.sdl)
+                SDL_GetWindowSize(w.sdl, &w.width, &w.height);
             return;
+        }
         SDL_SetWindowFullscreen(w.sdl, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         SDL_GetWindowSize(w.sdl, &w.width, &w.height);
     }
