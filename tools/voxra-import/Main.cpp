@@ -623,8 +623,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--data" || a == "--name") && i + 1 < argc) {
-            (a == "--data" ? dataDir : fs::path()) = argv[i + 1];
-            if (a == "--name")
+            if (a == "--data")
+                dataDir = argv[i + 1];
+            else
                 name = argv[i + 1];
             ++i;
         } else if (a == "--data" || a == "--name") {
