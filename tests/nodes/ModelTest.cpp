@@ -3,6 +3,8 @@
 // box corners, the owned graph (cloned, freed on Release, names outside Data refused), and
 // drawing with the "Simple" pair: colour, alpha blending below 1, and a skinned model that moves
 // with its clip.
+#include "ModelFixture.h"
+
 #include "nodes/TNode_Model.h"
 
 #include "core/Text.h"
@@ -30,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 
-constexpr int kSize = 64;
+constexpr int kSize = 64; // the fixture's default size
 
 // A one-bone clip moving the bone from x = 0 to x = 1 over a second, keys every 100 ms.
 EsaClip SlideClip()
@@ -47,41 +49,12 @@ EsaClip SlideClip()
     return clip;
 }
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public modeltest::ModelFixture {
 protected:
     void SetUp() override
     {
-        headless = std::make_unique<testsupport::HeadlessDevice>(kSize, kSize);
-        ASSERT_TRUE(headless->Ok());
-        ResetManagers();
-        SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t) {
-            boxes.push_back(text);
-            return int(IDOK);
-        });
-        RenderDevice& d = GetRenderDevice();
-        GetTextureManager().Init(d.BackBufferFormat(), headless->Window());
-        GetBufferPool().Init(headless->Window());
-        GetMeshManager().Init(headless->Window());
-        // The editors' states that matter here: no depth test or culling, the alpha test's
-        // comparison, the blend factors a model's Render does not set itself.
-        d.SetRenderState(RS_ZENABLE, 0);
-        d.SetRenderState(RS_LIGHTING, 0);
-        d.SetRenderState(RS_CULLMODE, CULL_NONE);
-        d.SetRenderState(RS_ALPHAFUNC, CMP_GREATEREQUAL);
-        d.SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        d.SetRenderState(RS_DESTBLEND, BLEND_ONE);
-        d.SetProjection(MakeProjection());
-        for (uint32_t s = 0; s < 2; ++s) {
-            d.SetSamplerState(s, SAMP_MINFILTER, TEXF_POINT);
-            d.SetSamplerState(s, SAMP_MAGFILTER, TEXF_POINT);
-            d.SetSamplerState(s, SAMP_MIPFILTER, TEXF_NONE);
-        }
-        d.SetView(Matrix());
-
-        fs::create_directories(dir / "Data/Meshes");
+        ModelFixture::SetUp();
         fs::create_directories(dir / "Data/Editor/Meshes");
-        fs::copy(testpaths::SourceDir() / "data/Shaders", dir / "Data/Shaders", fs::copy_options::recursive);
-        GetShaderManager().Init(headless->Window());
         ASSERT_TRUE(WriteEmdFile((dir / "Data/Editor/Meshes/Sphere.EMD").string(), MakeSphereEmd(1, 4, 6, "")));
         ASSERT_TRUE(WriteEmdFile((dir / "Data/Meshes/box.emd").string(), MakeBoxEmd(1, 2, 4, "")));
         ASSERT_TRUE(WriteEmdFile((dir / "Data/Meshes/quad.emd").string(), MakeQuadEmd(2, 2, "")));
@@ -101,23 +74,6 @@ protected:
         testsupport::WriteFile(dir / "Data/Meshes/slide.eap", WriteEap(graph));
     }
 
-    void TearDown() override
-    {
-        GetScene().Stop();
-        GetScene().Clear();
-        ResetManagers();
-        SetMessageBoxHandler({});
-    }
-
-    static void ResetManagers()
-    {
-        GetMeshManager().ResetForTests();
-        GetShaderManager().ResetForTests();
-        GetTextureManager().ResetForTests();
-        GetBufferPool().ResetForTests();
-        GetAnimGraphCache().ResetForTests();
-    }
-
     static std::string ToString(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
     // A new model owned by the scene, so that the scene's Start, Stop and Clear reach it.
@@ -135,11 +91,7 @@ protected:
 
     uint32_t Pixel(int x, int y) const { return headless->Pixel(x, y) | 0xFF000000u; }
 
-    void Draw(TNode_Model& model)
-    {
-        GetRenderDevice().Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        model.Render();
-    }
+    void Draw(TNode_Model& model) { Snapshot([&] { model.Render(); }); }
 
     std::pair<int, int> LitColumns(int y) const
     {
@@ -153,9 +105,6 @@ protected:
         return {first, last};
     }
 
-    std::unique_ptr<testsupport::HeadlessDevice> headless;
-    testsupport::TempDir dir{true};
-    std::vector<std::string> boxes;
 };
 
 TEST_F(ModelTest, PropertiesRoundTripThroughTheSceneFileByteForByte)
