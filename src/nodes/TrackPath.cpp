@@ -95,6 +95,11 @@ Vector3 TrackPath::Bezier(int s, float t) const
     const Vector3 p1 = points[size_t(3 * s + 1)].Position();
     const Vector3 p2 = points[size_t(3 * s + 2)].Position();
     const Vector3 p3 = points[size_t(3 * s + 3)].Position();
+    // The ends exactly: the weights' sum is 1 only up to rounding.
+    if (t == 1.0f)
+        return p0;
+    if (t == 0.0f)
+        return p3;
     float u = 1.0f - t;
     return p0 * (t * t * t) + p1 * (3.0f * t * t * u) + p2 * (3.0f * t * u * u) + p3 * (u * u * u);
 }
@@ -114,6 +119,12 @@ void TrackPath::Rebuild()
         selected = -1;
     lengths.assign(size_t(SegmentCount()), 0.0f);
     for (int s = 0; s < SegmentCount(); ++s) {
+        const PathPoint* q = &points[size_t(3 * s)];
+        bool collapsed = true;
+        for (int k = 1; k < 4; ++k)
+            collapsed = collapsed && q[k].x == q[0].x && q[k].y == q[0].y && q[k].z == q[0].z;
+        if (collapsed)
+            continue; // a point, not a short curve the weights' rounding would make
         float sum = 0.0f;
         Vector3 previous = Bezier(s, 1.0f);
         for (int k = 1; k <= kLengthSteps; ++k) {
