@@ -13,6 +13,7 @@ namespace {
 
 // A modifier driving a track turns its view at this rate instead of the track's own.
 constexpr float kFollowTurnRate = 12.5f;
+constexpr float kTrackTurnRate = 0.1f;
 
 } // namespace
 
@@ -77,8 +78,7 @@ void TNode_GFX_Track::Update(float seconds)
     if (!following || !owner || !track)
         return;
     // The track may have been deleted while its follower ran.
-    TypeGroup* group = FindTypeGroup(GroupName::Track);
-    if (!group || std::find(group->members.begin(), group->members.end(), track) == group->members.end()) {
+    if (!TrackStillExists()) {
         track = nullptr;
         return;
     }
@@ -106,11 +106,20 @@ void TNode_GFX_Track::PlaceOwner()
     owner->Update(0.0f);
 }
 
+bool TNode_GFX_Track::TrackStillExists() const
+{
+    TypeGroup* group = FindTypeGroup(GroupName::Track);
+    return track && group && std::find(group->members.begin(), group->members.end(), track) != group->members.end();
+}
+
 void TNode_GFX_Track::Stop()
 {
     if (!following || !owner)
         return;
     following = false;
+    // Outside a run the track turns at its own editor rate again.
+    if (TrackStillExists())
+        track->GetTraversal().turnRate = kTrackTurnRate;
     track = nullptr;
     owner->position = ownerPosition;
     owner->rotation = ownerRotation;

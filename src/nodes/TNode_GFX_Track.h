@@ -28,6 +28,7 @@ public:
 private:
     // The first Track of the group with exactly this name, when it has two points or more.
     TNode_Track* FindTrack() const;
+    bool TrackStillExists() const;
     void PlaceOwner();
 
     TNode_Track* track = nullptr;

@@ -6,6 +6,7 @@
 #include "core/Random.h"
 #include "nodes/TNode_CameraTrack.h"
 #include "nodes/TNode_SaverController.h"
+#include "render/BufferPool.h"
 #include "render/RenderDevice.h"
 #include "support/HeadlessDevice.h"
 
@@ -179,6 +180,8 @@ TEST_F(SaverControllerTest, ProjectionFromTheTrackFovAndTheStandardOneAtStop)
         EXPECT_EQ(Bits(standard._43), 0xBD4CD58Au);
         EXPECT_EQ(standard._44, 1.0f);
     }
+    // The tracks' curve buffers go before the device they were made on.
+    GetBufferPool().ResetForTests();
 }
 
 } // namespace

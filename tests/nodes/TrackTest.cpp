@@ -346,7 +346,9 @@ TEST_F(TrackTest, PointsPastTheLimitAreSkippedWhenRead)
         text += "</Properties></Node>";
     }
     text += "</SceneObjects></Scene>";
-    ASSERT_EQ(GetScene().LoadFromMemory(text.data(), text.size()), 0);
+    fs::path file = tempDir / "points-200.xml";
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(GetScene().Load(file.c_str()), 0) << GetScene().GetFileError();
     auto* track = dynamic_cast<TNode_Track*>(FindNodeByName("Track"));
     auto* camera = dynamic_cast<TNode_CameraTrack*>(FindNodeByName("CameraTrack"));
     ASSERT_TRUE(track && camera);
@@ -386,6 +388,7 @@ TEST_F(TrackTest, TheTrackModifierMovesItsNodeAndGivesItBackAtStop)
     EXPECT_EQ(host->position.x, 1.0f);
     EXPECT_EQ(host->position.z, 3.0f);
     EXPECT_EQ(std::memcmp(&host->rotation, &own, sizeof own), 0) << "what a later save writes is unchanged";
+    EXPECT_EQ(track->GetTraversal().turnRate, 0.1f) << "the track's own rate again";
 
     // A name that matches no Track, or a Track of fewer than two points, leaves the node alone.
     AddObject("Track", "Short");
