@@ -103,8 +103,13 @@ void TNode_CameraTrack::Update(float seconds)
 
 void TNode_CameraTrack::Render()
 {
-    if (selected && !testing && path.PointCount() > 1)
+    if (!selected || testing)
+        return;
+    if (path.PointCount() > 1)
         path.DrawCurve();
+    // The camera model at the traversal position waits for the editor's meshes; the traversal
+    // marker stands in for it.
+    path.DrawMarkers();
 }
 
 void TNode_CameraTrack::ToggleTest()

@@ -61,8 +61,11 @@ void TNode_Track::Update(float seconds)
 
 void TNode_Track::Render()
 {
-    if (selected && path.PointCount() > 1)
+    if (!selected)
+        return;
+    if (path.PointCount() > 1)
         path.DrawCurve();
+    path.DrawMarkers();
 }
 
 void TNode_Track::KeyboardInput()

@@ -24,6 +24,13 @@ constexpr float kHandleDistance = 7.0f;
 constexpr uint32_t kHandleColor = 0xFFFFFF00u;
 constexpr uint32_t kTargetColor = 0xFFFF0000u;
 constexpr uint32_t kCurveColor = 0xFFFFFFFFu;
+constexpr uint32_t kSelectedMarker = 0xAAFF00FFu;
+constexpr uint32_t kAnchorMarker = 0xAA00FFFFu;
+constexpr uint32_t kHandleMarker = 0xAA00FF00u;
+constexpr uint32_t kTargetMarker = 0xAAFF0000u;
+constexpr uint32_t kTraversalMarker = 0xAAFFFF00u;
+
+PathMarkerDrawer markerDrawer = nullptr;
 
 float Wrap360(float angle)
 {
@@ -185,6 +192,24 @@ void TrackPath::DrawCurve() const
     device.SetWorld(Matrix());
     pool.BindVertices(0, curveBuffer);
     device.DrawPrimitive(platform::PT_LINESTRIP, 0, uint32_t(CurveVertexCount() - 1));
+}
+
+void SetPathMarkerDrawer(PathMarkerDrawer drawer) { markerDrawer = drawer; }
+
+void TrackPath::DrawMarkers() const
+{
+    if (!markerDrawer)
+        return;
+    int shown = PointCount() - (looped && PointCount() > 1 ? 1 : 0);
+    for (int k = 0; k < shown; ++k) {
+        const PathPoint& p = points[size_t(k)];
+        uint32_t color = k == selected ? kSelectedMarker : (k % 3 == 0 ? kAnchorMarker : kHandleMarker);
+        markerDrawer(p.x, p.y, p.z, 0.25f, color);
+        if (camera && k % 3 == 0 && p.UseTPoint)
+            markerDrawer(p.tx, p.ty, p.tz, 0.25f, kTargetMarker);
+    }
+    const Vector3& at = traversal.position;
+    markerDrawer(at.x, at.y, at.z, 0.35f, kTraversalMarker);
 }
 
 void TrackPath::ResetTraversal(int s)

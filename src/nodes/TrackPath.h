@@ -79,6 +79,9 @@ public:
 
     // The line strip: the buffer made by Rebuild (none without a device).
     void DrawCurve() const;
+    // A sphere per point (not the last of a looped path, which is the first again), one per
+    // camera target, and one where the traversal is.
+    void DrawMarkers() const;
     int CurveBuffer() const { return curveBuffer; }
     int CurveVertexCount() const;
 
@@ -96,6 +99,11 @@ private:
 
     int curveBuffer = -1;
 };
+
+// How the editor draws a marker sphere (world position, scale, colour 0xAARRGGBB). The editor
+// installs it; without one the markers are not drawn.
+using PathMarkerDrawer = void (*)(float x, float y, float z, float scale, uint32_t color);
+void SetPathMarkerDrawer(PathMarkerDrawer drawer);
 
 // Yaw of a direction in degrees, [0, 360), as the camera reads it: 0 along +x, 90 along +z.
 float YawOfDirection(float dx, float dz);

@@ -289,6 +289,44 @@ TEST_F(TrackTest, MovingAnAnchorTakesItsHandlesAndAHandleMirrorsItsPartner)
     EXPECT_NEAR(path.points[2].z, -10.0f, 1e-4f) << "the in-handle is put opposite, keeping its length";
 }
 
+struct Marker {
+    float x, scale;
+    uint32_t color;
+    bool operator==(const Marker&) const = default;
+};
+std::vector<Marker> markers;
+
+TEST_F(TrackTest, ASelectedPathShowsItsPointsTargetsAndTraversalWithTheEditorsMarkers)
+{
+    SetPathMarkerDrawer([](float x, float, float, float scale, uint32_t color) { markers.push_back({x, scale, color}); });
+    markers.clear();
+    auto* camera = static_cast<TNode_CameraTrack*>(AddObject("CameraTrack", "Fly"));
+    StraightSegments(camera->path, 2);
+    camera->path.points[3].UseTPoint = true;
+    camera->path.points[3].tx = 99.0f;
+    camera->path.points[6].SetPosition({0, 0, 0});
+    camera->path.points[5].SetPosition({10, 0, 0});
+    camera->path.looped = true;
+    camera->path.selected = 4;
+    camera->path.Rebuild();
+    camera->path.ResetTraversal(0);
+    camera->Render();
+    EXPECT_TRUE(markers.empty()) << "only while selected";
+    camera->SetSelected(true);
+    camera->Render();
+    const uint32_t anchor = 0xAA00FFFFu, handle = 0xAA00FF00u, chosen = 0xAAFF00FFu;
+    EXPECT_EQ(markers, (std::vector<Marker>{{0, 0.25f, anchor},
+                                            {10, 0.25f, handle},
+                                            {20, 0.25f, handle},
+                                            {30, 0.25f, anchor},
+                                            {99, 0.25f, 0xAAFF0000u},
+                                            {40, 0.25f, chosen},
+                                            {10, 0.25f, handle},
+                                            {0, 0.35f, 0xAAFFFF00u}}))
+        << "the looped path's last point is the first one again and is not drawn twice";
+    SetPathMarkerDrawer(nullptr);
+}
+
 fs::path Golden(const char* name) { return testpaths::SourceDir() / "tests" / "nodes" / "golden" / name; }
 
 std::string ReadBytes(const fs::path& path)
