@@ -15,6 +15,19 @@
 
 namespace voxra::nodetest {
 
+// A node of the type with that name, put in the scene list its descriptor names.
+inline TNode* AddSceneNode(const char* type, const char* name)
+{
+    TNode* node = CreateNode(type);
+    EXPECT_TRUE(node) << type;
+    if (!node)
+        return nullptr;
+    node->SetName(name);
+    bool controller = std::strcmp(node->GetDesc().GetListKind(), kListSceneController) == 0;
+    (controller ? GetScene().SceneControllers() : GetScene().SceneObjects()).push_back(node);
+    return node;
+}
+
 class NodeSceneFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -37,17 +50,7 @@ protected:
         GetScene().Clear();
         SceneCamera = {};
     }
-    static TNode* AddObject(const char* type, const char* name)
-    {
-        TNode* node = CreateNode(type);
-        EXPECT_TRUE(node) << type;
-        if (!node)
-            return nullptr;
-        node->SetName(name);
-        bool controller = std::strcmp(node->GetDesc().GetListKind(), kListSceneController) == 0;
-        (controller ? GetScene().SceneControllers() : GetScene().SceneObjects()).push_back(node);
-        return node;
-    }
+    static TNode* AddObject(const char* type, const char* name) { return AddSceneNode(type, name); }
 
     std::filesystem::path tempDir;
 };

@@ -1,18 +1,20 @@
 // A running scene flown by the saver controller, rendered headless as the saver renders it: the
 // view built from the scene camera after every update. The camera and the model on its track
 // are checked against positions this test works out on its own from the Bezier points (de
-// Casteljau and a fine arc-length table), and two snapshots show them where they should be.
-// Also: a selected path drawn as lines in the editor.
+// Casteljau and a fine arc-length table), and two snapshots show the model and a landmark where
+// that camera puts them. Also: a selected path drawn as lines in the editor.
+#include "ModelFixture.h"
 #include "NodeTestScene.h"
 
 #include "core/Random.h"
 #include "nodes/TNode_CameraTrack.h"
 #include "nodes/TNode_GFX_Track.h"
+#include "nodes/TNode_Model.h"
 #include "nodes/TNode_SaverController.h"
 #include "nodes/TNode_Track.h"
 #include "render/BufferPool.h"
+#include "render/EmdWriter.h"
 #include "render/RenderDevice.h"
-#include "support/HeadlessDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -90,33 +92,31 @@ bool ToPixel(const Camera& camera, float fov, Vector3 world, float& px, float& p
     return true;
 }
 
-class TrackFlightTest : public NodeSceneFixture {
+class TrackFlightTest : public modeltest::ModelFixture {
 protected:
+    TrackFlightTest() : ModelFixture(kSize) {}
     void SetUp() override
     {
-        NodeSceneFixture::SetUp();
+        ModelFixture::SetUp();
         srand(1);
-        device = std::make_unique<testsupport::HeadlessDevice>(kSize, kSize);
-        ASSERT_TRUE(device->Ok());
-        GetBufferPool().Init(device->Window());
+        SceneCamera = {};
+        ASSERT_TRUE(WriteEmdFile((dir / "Data/Meshes/box.emd").string(), MakeBoxEmd(3, 3, 3, "")));
+    }
+    static TNode* AddObject(const char* type, const char* name) { return AddSceneNode(type, name); }
+
+    // The landmark is drawn with the fixed stages: the diffuse colour, no shaders.
+    static void PlainStates()
+    {
         RenderDevice& d = GetRenderDevice();
-        d.SetRenderState(RS_LIGHTING, 0);
-        d.SetRenderState(RS_ZENABLE, 0);
-        d.SetRenderState(RS_CULLMODE, CULL_NONE);
-        d.SetRenderState(RS_ALPHABLENDENABLE, 0);
+        d.Device()->SetVertexShader(nullptr);
+        d.Device()->SetPixelShader(nullptr);
         d.SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
         d.SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
         d.SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
         d.SetTextureStageState(0, TSS_ALPHAARG1, TA_DIFFUSE);
+        d.SetRenderState(RS_ALPHABLENDENABLE, 0);
         d.SetTexture(0, nullptr);
         d.SetWorld(Matrix());
-    }
-    void TearDown() override
-    {
-        NodeSceneFixture::TearDown();
-        // The pool's buffers go before the device they were made on.
-        GetBufferPool().ResetForTests();
-        device.reset();
     }
 
     TNode_CameraTrack* AddCameraTrack(const char* name, const Controls& c)
@@ -152,8 +152,9 @@ protected:
         GetRenderDevice().DrawPrimitive(PT_TRIANGLELIST, 0, 2);
     }
 
-    // One frame as the saver makes it: update, view from the scene camera, draw.
-    void Frame(float seconds, const TNode& rock)
+    // One frame as the saver makes it: update, view from the scene camera, draw. A red square
+    // stands far ahead as a landmark; the scene draws the model.
+    void Frame(float seconds)
     {
         RenderDevice& d = GetRenderDevice();
         GetScene().Update(seconds);
@@ -161,15 +162,12 @@ protected:
         d.SetView(MatrixLookAtLH(eye, eye + SceneCameraDirection(), {0, 1, 0}));
         d.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kBackground, 1.0f, 0);
         d.BeginScene();
-        GetScene().Render();
-        // Stand-ins for what the scene draws: a red landmark, and a green box where the model
-        // on its track stands (the model's own mesh is not drawn by this test).
+        PlainStates();
         DrawSquare({70, 0, 0}, 3, kRed);
-        DrawSquare(rock.position, 2, kGreen);
+        GetScene().Render();
         d.EndScene();
     }
 
-    std::unique_ptr<testsupport::HeadlessDevice> device;
     int square = -1;
 };
 
@@ -188,7 +186,10 @@ TEST_F(TrackFlightTest, TheCameraFollowsTheTracksAndTheModelItsPath)
         path->path.points.push_back(point); // Speed 2: 20 units a second
     }
     path->path.Rebuild();
-    TNode* rock = AddObject("Model", "Rock");
+    auto* rock = static_cast<TNode_Model*>(AddObject("Model", "Rock"));
+    rock->SetMeshFile("box.emd");
+    rock->R = 0.0f;
+    rock->B = 0.0f;
     rock->position = {50, 0, 0};
     auto* follow = static_cast<TNode_GFX_Track*>(CreateGfx("Track"));
     follow->AttachTo(*rock);
@@ -211,7 +212,7 @@ TEST_F(TrackFlightTest, TheCameraFollowsTheTracksAndTheModelItsPath)
     for (Shot& shot : shots) {
         while (now + 0.05f <= shot.seconds + 1e-4f) {
             now += 0.05f;
-            Frame(0.05f, *rock);
+            Frame(0.05f);
         }
         Vector3 tangent;
         Vector3 eye = AlongCurve(flown, 10.0 * shot.seconds, &tangent);
@@ -226,7 +227,7 @@ TEST_F(TrackFlightTest, TheCameraFollowsTheTracksAndTheModelItsPath)
         EXPECT_NEAR(Vec3Dot(looking, tangent), 1.0f, 1e-4f) << "facing along the curve";
         EXPECT_NEAR(rock->position.y, shot.rock.y, 0.01f) << shot.seconds;
         EXPECT_NEAR(rock->position.x, 55.0f, 0.01f);
-        shot.pixels = device->ReadTarget();
+        shot.pixels = headless->ReadTarget();
         ASSERT_EQ(shot.pixels.size(), size_t(kSize * kSize));
     }
 
@@ -267,6 +268,7 @@ TEST_F(TrackFlightTest, ASelectedPathIsDrawnAsLinesInTheEditor)
     RenderDevice& d = GetRenderDevice();
     d.SetView(Matrix());
     d.SetProjection(MakeProjection());
+    PlainStates();
     auto whiteInMiddleRows = [&] {
         d.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kBackground, 1.0f, 0);
         d.BeginScene();
@@ -274,7 +276,7 @@ TEST_F(TrackFlightTest, ASelectedPathIsDrawnAsLinesInTheEditor)
         d.EndScene();
         int white = 0;
         for (int y = kSize / 2 - 2; y <= kSize / 2 + 1; ++y)
-            white += testsupport::ColorDistance(device->Pixel(kSize / 2, y), 0xFFFFFFFFu) <= 2;
+            white += testsupport::ColorDistance(headless->Pixel(kSize / 2, y), 0xFFFFFFFFu) <= 2;
         return white;
     };
     EXPECT_EQ(whiteInMiddleRows(), 0) << "an unselected path is not drawn";
