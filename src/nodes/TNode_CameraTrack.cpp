@@ -2,6 +2,7 @@
 // shared path.
 #include "nodes/TNode_CameraTrack.h"
 
+#include "core/MouseState.h"
 #include "platform/Input.h"
 #include "render/RenderDevice.h"
 #include "scene/EditedTransform.h"
@@ -154,20 +155,43 @@ void TNode_CameraTrack::KeyboardInput()
         ToggleTest();
 }
 
+void TNode_CameraTrack::MouseInput(const MouseState& mouse)
+{
+    // The editor hands the mouse on only when neither its GUI nor the gizmo took the click.
+    RenderDevice& device = GetRenderDevice();
+    if (!selected || !device.HasDevice() || !platform::GetInputDevice().MouseButton(0))
+        return;
+    if (path.Pick(device.GetView() * device.GetProjection(), mouse.x, mouse.y, scale.z))
+        PushEditorTransform();
+}
+
 void TNode_CameraTrack::PushEditorTransform()
 {
     if (!editContext)
         return;
     bool point = path.selected >= 0 && path.selected < path.PointCount();
-    editContext->enabled = point;
+    bool target = path.selectedTarget >= 0 && path.selectedTarget < path.PointCount();
+    editContext->enabled = point || target;
     if (point)
         editContext->position = path.points[size_t(path.selected)].Position();
+    else if (target)
+        editContext->position = path.points[size_t(path.selectedTarget)].Target();
 }
 
 void TNode_CameraTrack::PullEditorTransform()
 {
-    if (editContext && path.selected >= 0 && path.selected < path.PointCount())
+    if (!editContext)
+        return;
+    if (path.selected >= 0 && path.selected < path.PointCount()) {
         path.MovePoint(path.selected, editContext->position);
+    } else if (path.selectedTarget >= 0 && path.selectedTarget < path.PointCount()) {
+        PathPoint& p = path.points[size_t(path.selectedTarget)];
+        Vector3 to = editContext->position;
+        if (p.tx != to.x || p.ty != to.y || p.tz != to.z) {
+            p.tx = to.x, p.ty = to.y, p.tz = to.z;
+            path.Rebuild();
+        }
+    }
 }
 
 } // namespace voxra

@@ -1,7 +1,9 @@
 // The Track node: its descriptor record, file I/O and editor behaviour around the shared path.
 #include "nodes/TNode_Track.h"
 
+#include "core/MouseState.h"
 #include "platform/Input.h"
+#include "render/RenderDevice.h"
 #include "scene/EditedTransform.h"
 #include "scene/Scene.h"
 
@@ -78,6 +80,16 @@ void TNode_Track::KeyboardInput()
         path.DeleteSelected();
     if (input.KeyDown(DIK_T, 1))
         path.ToggleLoop();
+}
+
+void TNode_Track::MouseInput(const MouseState& mouse)
+{
+    // The editor hands the mouse on only when neither its GUI nor the gizmo took the click.
+    RenderDevice& device = GetRenderDevice();
+    if (!selected || !device.HasDevice() || !platform::GetInputDevice().MouseButton(0))
+        return;
+    if (path.Pick(device.GetView() * device.GetProjection(), mouse.x, mouse.y, scale.z))
+        PushEditorTransform();
 }
 
 void TNode_Track::PushEditorTransform()

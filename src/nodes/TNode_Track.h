@@ -22,6 +22,7 @@ public:
     void Update(float seconds) override;
     void Render() override;
     void KeyboardInput() override;
+    void MouseInput(const MouseState& mouse) override;
     void PushEditorTransform() override;
     void PullEditorTransform() override;
 

@@ -124,6 +124,8 @@ void TrackPath::Rebuild()
         points.resize(1);
     if (selected >= PointCount())
         selected = -1;
+    if (selectedTarget >= PointCount() || (selectedTarget >= 0 && !points[size_t(selectedTarget)].UseTPoint))
+        selectedTarget = -1;
     lengths.assign(size_t(SegmentCount()), 0.0f);
     for (int s = 0; s < SegmentCount(); ++s) {
         const PathPoint* q = &points[size_t(3 * s)];
@@ -194,6 +196,39 @@ void TrackPath::DrawCurve() const
     device.DrawPrimitive(platform::PT_LINESTRIP, 0, uint32_t(CurveVertexCount() - 1));
 }
 
+bool TrackPath::Pick(const Matrix& viewProjection, float mouseX, float mouseY, float widen)
+{
+    const float mx = mouseX * 2.0f - 1.0f, my = 1.0f - mouseY * 2.0f;
+    float nearest = 0.0f;
+    int hit = -1;
+    bool hitTarget = false;
+    auto consider = [&](Vector3 p, int index, bool target) {
+        Vector4 c = Vec3Transform(p, viewProjection);
+        if (!(c.z > 0.0f && c.w > 0.0f))
+            return; // behind the near plane
+        float depth = c.z / c.w;
+        bool under = (c.x - widen) / c.w <= mx && mx <= (c.x + widen) / c.w && (c.y - widen) / c.w <= my &&
+                     my <= (c.y + widen) / c.w;
+        if (under && (hit < 0 || depth < nearest)) {
+            nearest = depth;
+            hit = index;
+            hitTarget = target;
+        }
+    };
+    int shown = PointCount() - (looped && PointCount() > 1 ? 1 : 0);
+    for (int k = 0; k < shown; ++k) {
+        const PathPoint& p = points[size_t(k)];
+        consider(p.Position(), k, false);
+        if (camera && k % 3 == 0 && p.UseTPoint)
+            consider(p.Target(), k, true);
+    }
+    if (hit < 0)
+        return false;
+    selected = hitTarget ? -1 : hit;
+    selectedTarget = hitTarget ? hit : -1;
+    return true;
+}
+
 void SetPathMarkerDrawer(PathMarkerDrawer drawer) { markerDrawer = drawer; }
 
 void TrackPath::DrawMarkers() const
@@ -206,7 +241,7 @@ void TrackPath::DrawMarkers() const
         uint32_t color = k == selected ? kSelectedMarker : (k % 3 == 0 ? kAnchorMarker : kHandleMarker);
         markerDrawer(p.x, p.y, p.z, 0.25f, color);
         if (camera && k % 3 == 0 && p.UseTPoint)
-            markerDrawer(p.tx, p.ty, p.tz, 0.25f, kTargetMarker);
+            markerDrawer(p.tx, p.ty, p.tz, 0.25f, k == selectedTarget ? kSelectedMarker : kTargetMarker);
     }
     const Vector3& at = traversal.position;
     markerDrawer(at.x, at.y, at.z, 0.35f, kTraversalMarker);
@@ -387,12 +422,14 @@ bool TrackPath::AddPoint(Vector3 at)
         out.SetPosition(anchor + outDirection * kHandleDistance);
         points.insert(points.end(), {out, in, fresh});
         selected = a + 3;
+        selectedTarget = -1;
     } else {
         Vector3 along = Away(anchor, points[size_t(a + 3)].Position());
         in.SetPosition(at - along * kHandleDistance);
         out.SetPosition(at + along * kHandleDistance);
         points.insert(points.begin() + (a + 2), {in, fresh, out});
         selected = a + 3;
+        selectedTarget = -1;
     }
     Rebuild();
     ResetTraversal(0);
@@ -458,7 +495,7 @@ bool TrackPath::DeleteSelected()
     points.erase(points.begin() + first, points.begin() + last);
     if (points.empty())
         points.resize(1);
-    selected = -1;
+    selected = selectedTarget = -1;
     if (looped && a == 0) {
         looped = false;
         ToggleLoop();
@@ -552,7 +589,7 @@ void TrackPath::Load(const TiXmlElement& properties, float* fov, const char* own
     // A file without points keeps the one every new path starts with.
     if (!read.empty())
         points = std::move(read);
-    selected = -1;
+    selected = selectedTarget = -1;
     Rebuild();
     ResetTraversal(0);
 }

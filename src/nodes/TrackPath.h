@@ -70,6 +70,9 @@ public:
     // The editor's move of one point: an anchor takes its handles along, a moved handle puts
     // its anchor's other handle opposite it, across the seam of a looped path too.
     void MovePoint(int index, Vector3 to);
+    // Selects the point, or the camera target, under the mouse (0..1 of the image) that is
+    // nearest the camera, each point widened by `widen` in clip space; false when none is there.
+    bool Pick(const Matrix& viewProjection, float mouseX, float mouseY, float widen);
     bool SelectedIsAnchor() const { return selected >= 0 && selected < PointCount() && selected % 3 == 0; }
 
     // The properties after the node's frame items: "Loped", (camera: "FOV"), the points.
@@ -88,6 +91,8 @@ public:
     bool camera;
     bool looped = false;
     int selected = -1;
+    // The anchor whose camera target is selected instead of a point; -1 none.
+    int selectedTarget = -1;
     std::vector<PathPoint> points;
     std::vector<float> lengths;
     Traversal traversal;

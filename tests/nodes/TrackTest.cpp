@@ -8,6 +8,7 @@
 #include "nodes/TNode_CameraTrack.h"
 #include "nodes/TNode_GFX_Track.h"
 #include "nodes/TNode_Track.h"
+#include "render/RenderDevice.h"
 #include "scene/Scene.h"
 #include "support/TestPaths.h"
 
@@ -287,6 +288,38 @@ TEST_F(TrackTest, MovingAnAnchorTakesItsHandlesAndAHandleMirrorsItsPartner)
     path.MovePoint(4, {30, 5, 10}); // out-handle now 10 along +z of the anchor (30, 5, 0)
     EXPECT_NEAR(path.points[2].x, 30.0f, 1e-4f);
     EXPECT_NEAR(path.points[2].z, -10.0f, 1e-4f) << "the in-handle is put opposite, keeping its length";
+}
+
+TEST_F(TrackTest, PickingTakesThePointOrTargetUnderTheMouseNearestTheCamera)
+{
+    TrackPath path(true);
+    path.points = {At(0, 0, 10), At(0, 0, 20), At(50, 0, 10), At(60, 0, 10), At(0, 0, -10)};
+    path.points[0].UseTPoint = true;
+    path.points[0].tz = 5.0f;
+    path.Rebuild();
+    const Matrix viewProjection = Matrix() * MakeProjection();
+    const float widen = 1.0f;
+    ASSERT_TRUE(path.Pick(viewProjection, 0.5f, 0.5f, widen));
+    EXPECT_EQ(path.selectedTarget, 0) << "the target at z 5 is nearer than the points at 10 and 20";
+    EXPECT_EQ(path.selected, -1);
+
+    path.points[0].UseTPoint = false;
+    ASSERT_TRUE(path.Pick(viewProjection, 0.5f, 0.5f, widen));
+    EXPECT_EQ(path.selected, 0);
+    EXPECT_EQ(path.selectedTarget, -1) << "a point and a target are never selected together";
+    // 0.1 of a unit at z 10 is about 0.02 of the image: just off the point.
+    EXPECT_TRUE(path.Pick(viewProjection, 0.5f + 0.02f, 0.5f, 0.1f) == false);
+    EXPECT_EQ(path.selected, 0) << "a miss keeps the selection";
+    TrackPath behind(false);
+    behind.points = {At(0, 0, -10), At(50, 0, 10), At(60, 0, 10), At(70, 0, 10)};
+    behind.Rebuild();
+    EXPECT_FALSE(behind.Pick(viewProjection, 0.5f, 0.5f, widen)) << "nothing behind the camera is picked";
+
+    path.looped = true;
+    path.points[0].SetPosition({0, 0, 30});
+    path.points[4].SetPosition({0, 0, 15});
+    ASSERT_TRUE(path.Pick(viewProjection, 0.5f, 0.5f, widen));
+    EXPECT_EQ(path.selected, 1) << "the last point of a looped path is the first again and is skipped";
 }
 
 struct Marker {
