@@ -3,18 +3,19 @@
 #pragma once
 #include <cstdint>
 
+#include "core/MouseState.h"
+#include "platform/Input.h"
+
 namespace voxra {
 
-// DirectInput key codes the widgets react to.
-enum GuiKey : int {
-    DIK_BACK = 14,
-    DIK_RETURN = 28,
-    DIK_NUMPADENTER = 156,
-    DIK_UP = 200,
-    DIK_LEFT = 203,
-    DIK_RIGHT = 205,
-    DIK_DOWN = 208,
-};
+// The widgets react to the input layer's DirectInput key codes.
+using platform::DIK_BACK;
+using platform::DIK_DOWN;
+using platform::DIK_LEFT;
+using platform::DIK_NUMPADENTER;
+using platform::DIK_RETURN;
+using platform::DIK_RIGHT;
+using platform::DIK_UP;
 
 struct GuiInput {
     static constexpr int kMaxKeys = 16;
@@ -46,5 +47,11 @@ struct GuiInput {
             keys[keyCount++] = dik;
     }
 };
+
+// Fills the record from the frame's input: the pointer from the mouse record the frame keeps,
+// movement, wheel and buttons from the input device, and the keys its buffered events pressed.
+// The device keeps held states only, so `presses` stays 0 and the manager takes presses from
+// them.
+void ReadGuiInput(const platform::InputDevice& device, const MouseState& mouse, GuiInput& out);
 
 } // namespace voxra
