@@ -10,6 +10,8 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
+
 namespace voxra::soundtest {
 namespace {
 
@@ -245,6 +247,89 @@ TEST_F(SoundNodeTest, SoundSampleLivesWhileTheSceneRunsAndIsNotRestarted)
     Mix half = RunScene(kRate / 4);
     ASSERT_GT(full.Rms(-1, 2048, full.Frames()), 0.05);
     EXPECT_NEAR(half.Rms(-1, 2048, half.Frames()) / full.Rms(-1, 2048, full.Frames()), 0.5, 0.02);
+}
+
+
+TEST_F(SoundNodeTest, PropertiesGoThroughTheSceneFileByteForByte)
+{
+    WriteSound("Data/Sound/start.wav", ToneWav(0.2f));
+    WriteSound("Data/Sound/loop.wav", ToneWav(0.2f));
+    WriteSound("Data/Sound/fx.wav", ToneWav(0.2f));
+    auto* music = Add<TNode_Music>("Music", "M");
+    CopyName(music->startFile, "Data\\Sound\\start.wav");
+    CopyName(music->loopFile, "Data\\Sound\\loop.wav");
+    music->volume = 0.75f;
+    auto* sound = Add<TNode_Sound>("Sound", "S");
+    CopyName(sound->file, "Data\\Sound\\fx.wav");
+    sound->is3D = false;
+    sound->looped = true;
+    sound->distance = 42.5f;
+    sound->distToFall = 7.25f;
+    sound->volume = 0.3f;
+    sound->position = {1.0f, 2.0f, 3.0f};
+    std::string first = (dir / "first.xml").string();
+    std::string second = (dir / "second.xml").string();
+    ASSERT_EQ(GetScene().Save(first.c_str()), 0);
+    std::string text = testsupport::ReadFile(first);
+    const char* musicProps = "          <Start val=\"Data\\Sound\\start.wav\">\r\n</Start>\r\n"
+                             "          <Loop val=\"Data\\Sound\\loop.wav\">\r\n</Loop>\r\n"
+                             "          <Volume val=\"0.750000\">\r\n</Volume>\r\n"
+                             "        </Properties>\r\n";
+    const char* soundProps = "          <SFX val=\"Data\\Sound\\fx.wav\">\r\n</SFX>\r\n"
+                             "          <SND3D val=\"0\">\r\n</SND3D>\r\n"
+                             "          <Looped val=\"1\">\r\n</Looped>\r\n"
+                             "          <Distance val=\"42.500000\">\r\n</Distance>\r\n"
+                             "          <DistToFall val=\"7.250000\">\r\n</DistToFall>\r\n"
+                             "          <Volume val=\"0.300000\">\r\n</Volume>\r\n"
+                             "        </Properties>\r\n";
+    EXPECT_NE(text.find(musicProps), std::string::npos) << text;
+    EXPECT_NE(text.find(soundProps), std::string::npos) << text;
+
+    GetScene().Clear();
+    ASSERT_EQ(GetScene().Load(first.c_str()), 0);
+    ASSERT_EQ(GetScene().SceneObjects().size(), 2u);
+    auto* loadedMusic = dynamic_cast<TNode_Music*>(GetScene().SceneObjects()[0]);
+    auto* loadedSound = dynamic_cast<TNode_Sound*>(GetScene().SceneObjects()[1]);
+    ASSERT_TRUE(loadedMusic && loadedSound);
+    EXPECT_GE(loadedMusic->startStream, 0);
+    EXPECT_GE(loadedMusic->loopStream, 0);
+    EXPECT_EQ(loadedSound->sample, -1);
+    ASSERT_EQ(GetScene().Save(second.c_str()), 0);
+    EXPECT_EQ(testsupport::ReadFile(second), text);
+
+    // A clone shares the streams and copies the settings, not the running sample.
+    TNode* copy = loadedMusic->GetDesc().Clone(*loadedMusic);
+    auto* musicCopy = dynamic_cast<TNode_Music*>(copy);
+    ASSERT_NE(musicCopy, nullptr);
+    EXPECT_EQ(musicCopy->loopStream, loadedMusic->loopStream);
+    EXPECT_STREQ(musicCopy->startFile, loadedMusic->startFile);
+    EXPECT_FLOAT_EQ(musicCopy->volume, 0.75f);
+    copy->Release();
+    delete copy;
+}
+
+TEST_F(SoundNodeTest, ASceneWithoutVolumeKeysPlaysAtVolumeOne)
+{
+    const char* scene = "<Scene><SceneObjects>"
+                        "<Node><Type val=\"Music\"/><Properties><Loop val=\"Data\\Sound\\loop.wav\"/></Properties></Node>"
+                        "<Node><Type val=\"Sound\"/><Properties><SFX val=\"Data\\Sound\\fx.wav\"/></Properties></Node>"
+                        "</SceneObjects></Scene>";
+    ASSERT_EQ(GetScene().LoadFromMemory(scene, std::strlen(scene)), 0);
+    ASSERT_EQ(GetScene().SceneObjects().size(), 2u);
+    auto* music = dynamic_cast<TNode_Music*>(GetScene().SceneObjects()[0]);
+    auto* sound = dynamic_cast<TNode_Sound*>(GetScene().SceneObjects()[1]);
+    ASSERT_TRUE(music && sound);
+    EXPECT_FLOAT_EQ(music->volume, 1.0f);
+    EXPECT_FLOAT_EQ(sound->volume, 1.0f);
+    EXPECT_TRUE(sound->is3D);
+    EXPECT_FALSE(sound->looped);
+    EXPECT_FLOAT_EQ(sound->distance, 30.0f);
+    EXPECT_FLOAT_EQ(sound->distToFall, 10.0f);
+    // The files are missing: the nodes stay silent through a whole run.
+    EXPECT_EQ(music->loopStream, -1);
+    GetScene().Start();
+    EXPECT_EQ(sound->sample, -1);
+    EXPECT_LT(RunScene(4096).Rms(), 1e-6);
 }
 
 } // namespace

@@ -116,3 +116,87 @@ TEST_F(SoundTableTest, DamagedFilesAreLoggedAndGiveMinusOne)
 
 } // namespace
 } // namespace voxra::soundtest
+
+namespace voxra::soundtest {
+namespace {
+
+TEST_F(SoundTableTest, FreeingAndUnloadingTwiceAreSafeAndIndicesAreNeverReused)
+{
+    WriteSound("Data/Sound/tone.wav", ToneWav(0.5f));
+    int sample = Sound().LoadSample("Data\\Sound\\tone.wav", 0);
+    ASSERT_GE(sample, 0);
+    int stale = sample;
+    int count = Sound().SampleCount();
+    Sound().PlaySample(sample, true);
+    Sound().FreeSample(sample);
+    EXPECT_EQ(sample, -1);
+    Sound().FreeSample(sample);
+    Sound().FreeSample(stale);
+    EXPECT_EQ(stale, -1);
+    stale = count - 1;
+    Sound().PlaySample(stale, false);
+    EXPECT_FALSE(Sound().IsSamplePlaying(stale));
+    EXPECT_LT(Render(2048).Rms(), 1e-6);
+    EXPECT_EQ(Sound().SampleCount(), count) << "a freed sample keeps its entry";
+    EXPECT_EQ(Sound().LoadSample("Data\\Sound\\tone.wav", 0), count);
+
+    int stream = Sound().LoadStream("Data\\Sound\\tone.wav", 0);
+    ASSERT_GE(stream, 0);
+    Sound().PlayStream(stream, true);
+    Sound().Unload();
+    Sound().Unload();
+    EXPECT_FALSE(Sound().IsAvailable());
+    EXPECT_EQ(Sound().LoadSample("Data\\Sound\\tone.wav", 0), -1);
+    Sound().PlayStream(stream, true);
+    Sound().Update();
+    EXPECT_FALSE(Sound().IsStreamPlaying(stream));
+
+    // A new device: the old entries stay dead, even for a name that was shared.
+    std::string why;
+    auto device = platform::OpenLoopbackAudioDevice(kRate, why);
+    ASSERT_TRUE(device) << why;
+    loopback = device.get();
+    Sound().InitWithDevice(std::move(device));
+    int again = Sound().LoadStream("Data\\Sound\\tone.wav", 0);
+    EXPECT_GT(again, stream);
+    Sound().PlayStream(stream, true);
+    EXPECT_FALSE(Sound().IsStreamPlaying(stream));
+}
+
+// The process's sound system on a machine told to use OpenAL Soft's null driver, as CI runs.
+TEST(SilentSoundTest, TheNullDriverGivesOneLogLineAndEverythingStaysQuiet)
+{
+    testsupport::TempDir dir(true);
+    std::filesystem::create_directories(dir / "Data/Sound");
+    testsupport::WriteFile(dir / "Data/Sound/tone.wav", ToneWav(0.2f));
+    const char* previous = std::getenv("ALSOFT_DRIVERS");
+    std::string saved = previous ? previous : "";
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    GetLog().Open((dir / "Log.txt").c_str());
+    SoundSystem& sound = GetSoundSystem();
+    sound.Init(nullptr);
+    EXPECT_FALSE(sound.IsAvailable());
+    EXPECT_EQ(sound.LoadSample("Data\\Sound\\tone.wav", kSound3D), -1);
+    EXPECT_EQ(sound.LoadStream("Data\\Sound\\tone.wav", 0), -1);
+    int none = -1;
+    sound.PlaySample(none, true);
+    sound.PlayStream(0, true);
+    sound.SetMasterVolume(50);
+    sound.SetSample3D(0, 1.0f, 2.0f, 10, 20, 30);
+    sound.FreeSample(none);
+    sound.Update();
+    sound.Unload();
+    sound.SetMasterVolume(100);
+    if (previous)
+        setenv("ALSOFT_DRIVERS", saved.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
+    GetLog().Close();
+    std::string log = testsupport::ReadFile(dir / "Log.txt");
+    size_t first = log.find("Sound: running silent: ALSOFT_DRIVERS selects the null driver");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Sound", first + 1), std::string::npos) << "one line only:\n" << log;
+}
+
+} // namespace
+} // namespace voxra::soundtest

@@ -7,6 +7,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +320,26 @@ bool NullDriverRequested()
     return any;
 }
 
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// A machine without a sound card must stay quiet on standard error too: OpenAL Soft reports
+// each back end it fails to open, and ALSA prints its own errors while OpenAL Soft probes it.
+// The outcome goes to our log instead. ALSA is reached by name because OpenAL Soft loads it
+// the same way; it stays loaded for OpenAL Soft to use.
+void QuietBackEndErrors()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY)) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set)
+            set(&QuietAlsaError);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<AudioDevice> OpenAudioDevice(std::string& why)
@@ -327,7 +349,14 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(std::string& why)
         why = "ALSOFT_DRIVERS selects the null driver";
         return CreateSilentAudioDevice();
     }
+    QuietBackEndErrors();
+    // Read by OpenAL Soft when first used; a level the user chose is kept.
+    bool ownLogLevel = std::getenv("ALSOFT_LOGLEVEL") == nullptr;
+    if (ownLogLevel)
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
+    if (ownLogLevel)
+        unsetenv("ALSOFT_LOGLEVEL");
     if (!device) {
         why = "no sound device";
         return CreateSilentAudioDevice();
