@@ -8,19 +8,35 @@ namespace {
 
 class SoundMixTest : public LoopbackFixture {};
 
-TEST_F(SoundMixTest, MasterVolumeIsTheListenerGainOverSamplesAndStreams)
+TEST_F(SoundMixTest, MasterVolumeScalesEverythingAndTheGlobalVolumesTheirOwnKind)
 {
     WriteSound("Data/Sound/tone.wav", ToneWav(2.0f));
     int sample = Sound().LoadSample("Data\\Sound\\tone.wav", 0);
     int stream = Sound().LoadStream("Data\\Sound\\tone.wav", 0);
     ASSERT_GE(sample, 0);
     ASSERT_GE(stream, 0);
+    enum Knob { Master, StreamVolume, SampleVolume };
     struct Case {
         bool useStream;
-        int master;
-    } cases[] = {{false, 50}, {false, 20}, {true, 50}, {true, 0}};
+        Knob knob;
+        int volume;
+        double expected;
+    } cases[] = {
+        {false, Master, 50, 0.5},      {false, Master, 20, 0.2},     {true, Master, 50, 0.5},
+        {true, Master, 0, 0.0},        {true, StreamVolume, 40, 0.4}, {false, StreamVolume, 40, 1.0},
+        {false, SampleVolume, 30, 0.3}, {true, SampleVolume, 30, 1.0},
+    };
+    auto set = [&](Knob knob, int volume) {
+        if (knob == Master)
+            Sound().SetMasterVolume(volume);
+        else if (knob == StreamVolume)
+            Sound().SetStreamVolume(volume);
+        else
+            Sound().SetSampleVolume(volume);
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.useStream ? "stream" : "sample") << " at master " << c.master);
+        SCOPED_TRACE(testing::Message() << (c.useStream ? "stream" : "sample") << ", knob " << c.knob << " at "
+                                        << c.volume);
         auto play = [&] {
             Sound().StopSample(sample);
             Sound().StopStream(stream);
@@ -29,14 +45,15 @@ TEST_F(SoundMixTest, MasterVolumeIsTheListenerGainOverSamplesAndStreams)
             else
                 Sound().PlaySample(sample, true);
         };
-        Sound().SetMasterVolume(100);
+        set(c.knob, 100);
         play();
         double full = Render(8192).Rms(-1, 2048, 8192);
-        Sound().SetMasterVolume(c.master);
-        play();
+        // Set while playing: the change reaches what plays now.
+        set(c.knob, c.volume);
         double scaled = Render(8192).Rms(-1, 2048, 8192);
+        set(c.knob, 100);
         ASSERT_GT(full, 0.05);
-        EXPECT_NEAR(scaled / full, c.master / 100.0, 0.02);
+        EXPECT_NEAR(scaled / full, c.expected, 0.02);
     }
 }
 
