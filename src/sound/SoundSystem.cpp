@@ -106,6 +106,7 @@ SoundSystem& GetSoundSystem()
     return system;
 }
 
+SoundSystem::SoundSystem() = default;
 SoundSystem::~SoundSystem() { Unload(); }
 
 void SoundSystem::Init(platform::Window*)

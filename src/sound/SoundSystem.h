@@ -40,7 +40,7 @@ public:
     // A sample longer than this (about three minutes at 44.1 kHz) is refused: samples are effects.
     static constexpr int64_t kMaxSampleFrames = int64_t(1) << 23;
 
-    SoundSystem() = default;
+    SoundSystem();
     ~SoundSystem();
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
