@@ -126,7 +126,8 @@ public:
     }
     void PrintRatio()
     {
-        auto a = times.find("BM_SceneFrame/manual_time"), b = times.find("BM_InlineDecode/manual_time");
+        auto a = times.find("BM_SceneFrame/iterations:3000/manual_time");
+        auto b = times.find("BM_InlineDecode/manual_time");
         if (a == times.end() || b == times.end())
             return;
         double frame = Median(a->second), peer = Median(b->second);

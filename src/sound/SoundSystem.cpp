@@ -358,7 +358,7 @@ void SoundSystem::SetSampleChannel(int index, int frequency, int volume, int pan
         s->chFrequency = frequency == 0 ? s->rate : frequency;
         device->SetPitch(s->source, static_cast<float>(s->chFrequency) / static_cast<float>(s->rate));
     }
-    if (InRange(volume, 0, 100)) {
+    if (InRange(volume, 0, 100) && volume != s->chVolume) {
         s->chVolume = volume;
         ApplySampleGain(*s);
     }
@@ -375,6 +375,7 @@ void SoundSystem::SetSample3D(int index, float minDistance, float maxDistance, i
     Sample* s = FindSample(index);
     if (!s)
         return;
+    Sample before = *s;
     if (minDistance >= 0.0f)
         s->minDistance = minDistance;
     if (maxDistance >= 0.0f)
@@ -385,8 +386,15 @@ void SoundSystem::SetSample3D(int index, float minDistance, float maxDistance, i
         s->outsideAngle = outsideAngle;
     if (InRange(outsideVolume, 0, 100))
         s->outsideVolume = outsideVolume;
-    if (s->source && s->is3D)
-        ApplyChannelPlacement(*s);
+    // Sound nodes set the same values every frame; the device hears only changes.
+    if (!s->source || !s->is3D)
+        return;
+    if (s->minDistance != before.minDistance || s->maxDistance != before.maxDistance)
+        device->SetDistances(s->source, s->minDistance, s->maxDistance);
+    if (s->insideAngle != before.insideAngle || s->outsideAngle != before.outsideAngle ||
+        s->outsideVolume != before.outsideVolume)
+        device->SetCone(s->source, static_cast<float>(s->insideAngle), static_cast<float>(s->outsideAngle),
+                        static_cast<float>(s->outsideVolume) / 100.0f);
 }
 
 void SoundSystem::SetSamplePosition(int index, float x, float y, float z, float vx, float vy, float vz)
@@ -400,8 +408,11 @@ void SoundSystem::SetSamplePosition(int index, float x, float y, float z, float 
     s->velocity[0] = vx;
     s->velocity[1] = vy;
     s->velocity[2] = vz;
-    if (s->source && s->is3D)
-        ApplyChannelPlacement(*s);
+    if (s->source && s->is3D) {
+        const float pos[3] = {x, y, -z};
+        const float vel[3] = {vx, vy, -vz};
+        device->SetPosition(s->source, pos, vel);
+    }
 }
 
 void SoundSystem::FreeSample(int& index)

@@ -49,6 +49,7 @@ public:
     {
         d.SetPlacement(s, relative, p, v);
     }
+    void SetPosition(AudioSource s, const float p[3], const float v[3]) override { d.SetPosition(s, p, v); }
     void SetDistances(AudioSource s, float r, float m) override { d.SetDistances(s, r, m); }
     void SetCone(AudioSource s, float i, float o, float g) override { d.SetCone(s, i, o, g); }
     void SetListenerGain(float g) override { d.SetListenerGain(g); }

@@ -54,6 +54,8 @@ public:
     // A source placed in space, in the device's coordinates (right-handed: x right, y up, the
     // listener looking along -z). Relative positions are taken from the listener.
     virtual void SetPlacement(AudioSource source, bool relative, const float position[3], const float velocity[3]) = 0;
+    // Moves a source already placed, keeping how it is placed.
+    virtual void SetPosition(AudioSource source, const float position[3], const float velocity[3]) = 0;
     // Inverse-distance roll-off: full gain within `reference`, no further fall beyond `maximum`.
     virtual void SetDistances(AudioSource source, float reference, float maximum) = 0;
     // Sound cone in degrees; outside the outer angle the gain is `outerGain`.

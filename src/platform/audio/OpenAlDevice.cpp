@@ -230,6 +230,15 @@ public:
         alGetError();
     }
 
+    void SetPosition(AudioSource source, const float position[3], const float velocity[3]) override
+    {
+        if (!source)
+            return;
+        MakeCurrent();
+        alSourcefv(source, AL_POSITION, position);
+        alSourcefv(source, AL_VELOCITY, velocity);
+    }
+
     void SetDistances(AudioSource source, float reference, float maximum) override
     {
         if (!source)

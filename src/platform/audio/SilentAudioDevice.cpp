@@ -26,6 +26,7 @@ public:
     void SetPitch(AudioSource, float) override {}
     void SetPan(AudioSource, float, int) override {}
     void SetPlacement(AudioSource, bool, const float[3], const float[3]) override {}
+    void SetPosition(AudioSource, const float[3], const float[3]) override {}
     void SetDistances(AudioSource, float, float) override {}
     void SetCone(AudioSource, float, float, float) override {}
     void SetListenerGain(float) override {}
