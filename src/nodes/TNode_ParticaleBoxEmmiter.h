@@ -13,6 +13,10 @@ public:
     TNode_ParticaleBoxEmmiter_Desc();
 };
 
-class TNode_ParticaleBoxEmmiter : public EmitterNode<TNode_ParticaleBoxEmmiter_Desc, QuadParticleEmitter> {};
+class TNode_ParticaleBoxEmmiter : public EmitterNode<TNode_ParticaleBoxEmmiter_Desc, QuadParticleEmitter> {
+public:
+    const char* PanelDialog() const override { return "IDD_ParticaleBoxEmmiter"; }
+    const char* PanelPrefix() const override { return "IDPRB_"; }
+};
 
 } // namespace voxra

@@ -8,6 +8,7 @@
 #include "render/RenderDevice.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,21 @@ constexpr const char* kRotationKeys[9] = {"m11", "m12", "m13", "m21", "m22", "m2
 
 float* RotationElement(Matrix& m, int i) { return &m.m[i / 3][i % 3]; }
 
+// The cone gizmo: 9 rings of 10 segments, two triangles each, of position and colour.
+constexpr platform::VertexElement kGizmoElements[] = {
+    {0, 0, platform::DECLTYPE_FLOAT3, 0, platform::DECLUSAGE_POSITION, 0},
+    {0, 12, platform::DECLTYPE_D3DCOLOR, 0, platform::DECLUSAGE_COLOR, 0},
+    platform::kDeclEnd,
+};
+struct GizmoVertex {
+    float x, y, z;
+    uint32_t color;
+};
+constexpr int kGizmoRings = 9;
+constexpr int kGizmoSegments = 10;
+constexpr uint32_t kGizmoVertices = kGizmoRings * kGizmoSegments * 6;
+constexpr uint32_t kGizmoTint = 0x5500FFFFu; // translucent cyan
+
 uint32_t AlphaColor(float alpha)
 {
     uint32_t a = alpha > 0.0f ? (alpha < 255.0f ? uint32_t(alpha) : 255u) : 0u;
@@ -61,6 +77,79 @@ float ParticleAlpha(const Particle& p)
     return alpha > 0.0f ? (alpha < 255.0f ? alpha : 255.0f) : 0.0f;
 }
 
+// --- the editor panel's sliders
+
+const EmitterSlider kEmitterSliders[11] = {
+    {"TMSP_SL", 0.1f, 0.05f, 0.05f, 100},   {"SPNM_SL", 1.0f, 1.0f, 1.0f, 40},
+    {"MINCONE_SL", 0.0f, 1.0f, 1.0f, 180},  {"MAXCONE_SL", 0.0f, 1.0f, 1.0f, 180},
+    {"ISZ_SL", 0.1f, 0.25f, 0.75f, 100},    {"FSZ_SL", 0.1f, 0.25f, 0.75f, 100},
+    {"MnSP_SL", 0.1f, 0.15f, 0.15f, 100},   {"MxSP_SL", 0.1f, 0.15f, 0.15f, 100},
+    {"MnLf_SL", 0.1f, 0.1f, 0.2f, 100},     {"MxLf_SL", 0.1f, 0.1f, 0.2f, 100},
+    {"GRAV_SL", 0.0f, 0.2f, 0.2f, 100},
+};
+
+namespace {
+
+// Slider order is the table's: the field each slider moves.
+float* SliderField(EmissionSettings& s, int slider)
+{
+    float* fields[11] = {&s.TimeToSpawn, nullptr,        &s.SpawnMinConus, &s.SpawnMaxConus,
+                         &s.InitSize,    &s.FinalSize,   &s.MinSpeed,      &s.MaxSpeed,
+                         &s.MinTimeLife, &s.MaxTimeLife, &s.Gravity};
+    return fields[slider];
+}
+
+int FindSlider(const char* suffix)
+{
+    for (int i = 0; i < 11; ++i)
+        if (suffix && std::strcmp(kEmitterSliders[i].suffix, suffix) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool ParticleEmitter::SetFromSlider(const char* suffix, int position)
+{
+    const int i = FindSlider(suffix);
+    if (i < 0)
+        return false;
+    const EmitterSlider& slider = kEmitterSliders[i];
+    position = std::clamp(position, 0, slider.maxPosition);
+    EmissionSettings& s = settings;
+    if (i == 1) {
+        s.NumPerSpawn = position + 1;
+        return true;
+    }
+    *SliderField(s, i) = slider.offset + (WideSliders() ? slider.wideStep : slider.step) * float(position);
+    // Each bound of a pair gives way to the one the user just moved.
+    if (i == 2)
+        s.SpawnMinConus = std::min(s.SpawnMinConus, s.SpawnMaxConus);
+    else if (i == 3)
+        s.SpawnMaxConus = std::max(s.SpawnMaxConus, s.SpawnMinConus);
+    else if (i == 8)
+        s.MinTimeLife = std::min(s.MinTimeLife, s.MaxTimeLife);
+    else if (i == 9)
+        s.MaxTimeLife = std::max(s.MaxTimeLife, s.MinTimeLife);
+    return true;
+}
+
+int ParticleEmitter::SliderPosition(const char* suffix) const
+{
+    const int i = FindSlider(suffix);
+    if (i < 0)
+        return 0;
+    const EmitterSlider& slider = kEmitterSliders[i];
+    float value = i == 1 ? float(settings.NumPerSpawn) : *SliderField(const_cast<EmissionSettings&>(settings), i);
+    const float step = WideSliders() ? slider.wideStep : slider.step;
+    // A hair over the exact quotient, so a value a slider made (0.1 + 0.05 * 13) shows at the
+    // position that made it and not one below.
+    const float position = (value - slider.offset) / step + 1e-3f;
+    if (!(position > 0.0f))
+        return 0;
+    return position >= float(slider.maxPosition) ? slider.maxPosition : int(position);
+}
+
 // --- the shared simulation
 
 void ParticleEmitter::InitEmitter(bool box)
@@ -75,6 +164,8 @@ void ParticleEmitter::InitEmitter(bool box)
 
 void ParticleEmitter::ReleaseEmitter()
 {
+    if (gizmoBuffer >= 0)
+        GetBufferPool().ReleaseVertexBuffer(gizmoBuffer);
     markerBoxes.clear();
     markerBoxes.shrink_to_fit();
 }
@@ -120,6 +211,68 @@ void ParticleEmitter::DrawMarker()
         PlaceMarker(*mesh);
         mesh->Render();
     }
+}
+
+void ParticleEmitter::DrawEditorVisuals()
+{
+    if (selected && !IsSceneRunning())
+        DrawConeGizmo();
+}
+
+void ParticleEmitter::DrawConeGizmo()
+{
+    RenderDevice& device = GetRenderDevice();
+    BufferPool& pool = GetBufferPool();
+    if (!device.HasDevice())
+        return;
+    if (!pool.IsValidVertexBuffer(gizmoBuffer) &&
+        !pool.CreateVertexBuffer(gizmoBuffer, platform::FVF_XYZ | platform::FVF_DIFFUSE, 3, kGizmoElements,
+                                 sizeof(GizmoVertex), kGizmoVertices))
+        return;
+    auto* out = static_cast<GizmoVertex*>(pool.LockVertices(gizmoBuffer));
+    if (!out)
+        return;
+    // Polar angles from the bottom: a cone angle c from the up axis is the polar angle 180 - c.
+    const float low = 180.0f - settings.SpawnMaxConus, high = 180.0f - settings.SpawnMinConus;
+    auto at = [&](int ring, int segment) {
+        float polar = std::max(low, std::min(high, 20.0f * float(ring)));
+        float p = polar * kDegToRad - 1.5707964f, az = 36.0f * float(segment) * kDegToRad;
+        GizmoVertex v{std::cos(p) * std::cos(az), std::sin(p), std::cos(p) * std::sin(az), 0};
+        // Lit from one side so the band reads as a solid.
+        float light = (std::max(0.0f, (v.x + v.y + v.z) / 2.0f) + 1.0f) / 2.0f;
+        uint32_t g = uint32_t(light * 250.0f);
+        v.color = 0xFF000000u | g << 16 | g << 8 | g;
+        return v;
+    };
+    uint32_t n = 0;
+    for (int i = 0; i < kGizmoRings; ++i) {
+        for (int j = 0; j < kGizmoSegments; ++j) {
+            const GizmoVertex a = at(i, j), b = at(i, j + 1), c = at(i + 1, j), d = at(i + 1, j + 1);
+            for (const GizmoVertex& v : {a, b, c, c, b, d})
+                out[n++] = v;
+        }
+    }
+    pool.UnlockVertices(gizmoBuffer);
+
+    const Matrix savedWorld = device.GetWorld();
+    Matrix placed = rotation;
+    placed._41 = position.x;
+    placed._42 = position.y;
+    placed._43 = position.z;
+    device.SetWorld(placed);
+    pool.BindVertices(0, gizmoBuffer);
+    device.SetTexture(0, nullptr);
+    device.SetRenderState(platform::RS_TEXTUREFACTOR, kGizmoTint);
+    device.SetTextureStageState(0, platform::TSS_COLORARG1, platform::TA_TFACTOR);
+    device.SetTextureStageState(0, platform::TSS_ALPHAARG1, platform::TA_TFACTOR);
+    device.SetRenderState(platform::RS_DESTBLEND, platform::BLEND_INVSRCALPHA);
+    device.SetRenderState(platform::RS_ALPHABLENDENABLE, 1);
+    device.DrawPrimitive(platform::PT_TRIANGLELIST, 0, kGizmoVertices / 3);
+    device.SetRenderState(platform::RS_ALPHABLENDENABLE, 0);
+    device.SetRenderState(platform::RS_DESTBLEND, platform::BLEND_ONE);
+    device.SetTextureStageState(0, platform::TSS_COLORARG1, platform::TA_TEXTURE);
+    device.SetTextureStageState(0, platform::TSS_ALPHAARG1, platform::TA_TEXTURE);
+    device.SetWorld(savedWorld);
 }
 
 void ParticleEmitter::Update(float dt)
@@ -193,10 +346,11 @@ void ParticleEmitter::Birth()
         at.y += RandUnit() * scale.y - scale.y / 2.0f;
         at.z += RandUnit() * scale.z - scale.z / 2.0f;
     }
-    for (int i = 0; i < kParticleCapacity; ++i) {
+    for (int i = freeFrom < 0 ? 0 : freeFrom; i < kParticleCapacity; ++i) {
         Particle& p = particles[i];
         if (p.alive)
             continue;
+        freeFrom = i + 1;
         p.position = at;
         p.speed = speed;
         p.direction = direction;
@@ -230,6 +384,8 @@ void ParticleEmitter::Advance(float t)
         if (p.age > p.life) {
             p.alive = 0;
             --liveCount;
+            if (i < freeFrom)
+                freeFrom = i;
         }
     }
 }
@@ -239,6 +395,7 @@ void ParticleEmitter::CopyEmitter(const ParticleEmitter& from)
     settings = from.settings;
     std::memcpy(particles, from.particles, sizeof particles);
     liveCount = from.liveCount;
+    freeFrom = from.freeFrom;
     CopyName(ResourceName(), kEmitterNameSize, from.ResourceName());
 }
 
@@ -340,6 +497,12 @@ bool QuadParticleEmitter::EnsureBuffer()
 }
 
 void QuadParticleEmitter::Render()
+{
+    DrawParticles();
+    DrawEditorVisuals();
+}
+
+void QuadParticleEmitter::DrawParticles()
 {
     drawnCount = 0;
     RenderDevice& device = GetRenderDevice();

@@ -58,6 +58,18 @@ struct EmissionSettings {
 // 0 .. 255 for a live particle; 0 for one whose life is 0 or less (no 0 / 0).
 float ParticleAlpha(const Particle& particle);
 
+// One of the editor panel's eleven sliders: control "<type prefix><suffix>", integer positions
+// 0 .. maxPosition, value = offset + step * position (the box quad emitter has wider steps for
+// sizes and lives).
+struct EmitterSlider {
+    const char* suffix;
+    float offset;
+    float step;
+    float wideStep; // box quads
+    int maxPosition;
+};
+extern const EmitterSlider kEmitterSliders[11];
+
 class ParticleEmitter : public TNode {
 public:
     void Update(float seconds) override;
@@ -71,6 +83,14 @@ public:
     // Settings, resource name and the particle pool (a copy starts with the same particles).
     virtual void CopyEmitter(const ParticleEmitter& from);
 
+    // The editor panel's data: the dialog, the sliders' control prefix, and moving a setting to
+    // and from a slider position. SetFromSlider keeps the minimum cone and life at most the
+    // maximum (and the maximum at least the minimum); false for a suffix that is no slider.
+    virtual const char* PanelDialog() const = 0;
+    virtual const char* PanelPrefix() const = 0;
+    bool SetFromSlider(const char* suffix, int position);
+    int SliderPosition(const char* suffix) const;
+
     // The element naming the texture or the model, and its field.
     virtual const char* ResourceKey() const = 0;
     virtual char* ResourceName() = 0;
@@ -79,9 +99,12 @@ public:
     EmissionSettings settings;
     Particle particles[kParticleSlots] = {};
     int32_t liveCount = 0;
+    // No slot below this one is free, so a birth's search for the first free slot starts here.
+    int32_t freeFrom = 0;
     bool boxBirth = false; // box types: births spread over the node's scale, centred on it
     MeshRef marker;        // the editor's arrow
     std::vector<float> markerBoxes;
+    int gizmoBuffer = -1;  // made when first drawn
 
 protected:
     // The shared part of Init, after the kit's registrations.
@@ -89,8 +112,15 @@ protected:
     void ReleaseEmitter();
     // Called after the resource name was read from a file.
     virtual void ResourceNameLoaded() {}
+    // Box quads: the sliders' wide steps.
+    virtual bool WideSliders() const { return false; }
     // The arrow at the node, drawn while the scene is not running.
     void DrawMarker();
+    // The band of birth directions on a unit sphere around the node, translucent cyan, for a
+    // selected node while the scene is not running.
+    void DrawConeGizmo();
+    // The editor visuals after the particles.
+    void DrawEditorVisuals();
 
 private:
     void Birth();
@@ -147,9 +177,11 @@ protected:
     void InitEmitter(bool box);
     void ReleaseEmitter();
     void ResourceNameLoaded() override;
+    bool WideSliders() const override { return boxBirth; }
 
 private:
     bool EnsureBuffer();
+    void DrawParticles();
 };
 
 class TNode_ParticaleEmmiter;
@@ -159,6 +191,10 @@ public:
     TNode_ParticaleEmmiter_Desc();
 };
 
-class TNode_ParticaleEmmiter : public EmitterNode<TNode_ParticaleEmmiter_Desc, QuadParticleEmitter> {};
+class TNode_ParticaleEmmiter : public EmitterNode<TNode_ParticaleEmmiter_Desc, QuadParticleEmitter> {
+public:
+    const char* PanelDialog() const override { return "IDD_ParticaleEmmiter"; }
+    const char* PanelPrefix() const override { return "IDPR_"; }
+};
 
 } // namespace voxra

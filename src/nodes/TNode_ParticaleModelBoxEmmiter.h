@@ -14,6 +14,10 @@ public:
 };
 
 class TNode_ParticaleModelBoxEmmiter
-    : public EmitterNode<TNode_ParticaleModelBoxEmmiter_Desc, ModelParticleEmitter> {};
+    : public EmitterNode<TNode_ParticaleModelBoxEmmiter_Desc, ModelParticleEmitter> {
+public:
+    const char* PanelDialog() const override { return "IDD_ParticaleModelBoxEmmiter"; }
+    const char* PanelPrefix() const override { return "IDPRMDB_"; }
+};
 
 } // namespace voxra

@@ -1,6 +1,7 @@
 // The model emitters' drawing and the point model emitter's descriptor record.
 #include "nodes/TNode_ParticaleModelEmmiter.h"
 
+#include "core/Text.h"
 #include "scene/Scene.h"
 
 #include <cstring>
@@ -45,6 +46,18 @@ TNode* ModelParticleEmitter::FindModel()
     return nullptr;
 }
 
+std::vector<std::string> ModelParticleEmitter::ModelChoices() const
+{
+    std::vector<std::string> names;
+    if (TypeGroup* group = FindTypeGroup(GroupName::Model))
+        for (TNode* node : group->members)
+            if (node)
+                names.emplace_back(node->GetName());
+    return names;
+}
+
+void ModelParticleEmitter::ChooseModel(const char* entry) { CopyName(ModelName, entry ? entry : ""); }
+
 void ModelParticleEmitter::Render()
 {
     if (drawingInstances)
@@ -53,8 +66,10 @@ void ModelParticleEmitter::Render()
     if (!IsSceneRunning())
         DrawMarker();
     TNode* model = liveCount > 0 ? FindModel() : nullptr;
-    if (!model)
+    if (!model) {
+        DrawEditorVisuals();
         return;
+    }
     drawingInstances = true;
     float* alphaField = ModelAlphaField(*model);
     const float savedAlpha = alphaField ? *alphaField : 255.0f;
@@ -74,6 +89,7 @@ void ModelParticleEmitter::Render()
     if (alphaField)
         *alphaField = savedAlpha;
     drawingInstances = false;
+    DrawEditorVisuals();
 }
 
 TNode_ParticaleModelEmmiter_Desc::TNode_ParticaleModelEmmiter_Desc()

@@ -3,6 +3,9 @@
 #pragma once
 #include "nodes/TNode_ParticaleEmmiter.h"
 
+#include <string>
+#include <vector>
+
 namespace voxra {
 
 class ModelParticleEmitter : public ParticleEmitter {
@@ -14,6 +17,10 @@ public:
     // The first node of the "Model" group with exactly this name; null when there is none
     // (or it would be the emitter itself).
     TNode* FindModel();
+    // The panel's model list: the names of the "Model" group's nodes in group order. Choosing
+    // an entry names that model; choosing none (null) clears the name.
+    std::vector<std::string> ModelChoices() const;
+    void ChooseModel(const char* entry);
 
     char ModelName[kEmitterNameSize] = "";
     // Model instances drawn by the last Render.
@@ -32,6 +39,10 @@ public:
     TNode_ParticaleModelEmmiter_Desc();
 };
 
-class TNode_ParticaleModelEmmiter : public EmitterNode<TNode_ParticaleModelEmmiter_Desc, ModelParticleEmitter> {};
+class TNode_ParticaleModelEmmiter : public EmitterNode<TNode_ParticaleModelEmmiter_Desc, ModelParticleEmitter> {
+public:
+    const char* PanelDialog() const override { return "IDD_ParticaleModelEmmiter"; }
+    const char* PanelPrefix() const override { return "IDPRMD_"; }
+};
 
 } // namespace voxra

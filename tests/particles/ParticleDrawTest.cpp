@@ -4,6 +4,7 @@
 #include "nodes/TNode_ParticaleBoxEmmiter.h"
 #include "nodes/TNode_ParticaleEmmiter.h"
 #include "render/ResourceFixture.h"
+#include "scene/Scene.h"
 
 #include <cmath>
 #include <cstring>
@@ -151,6 +152,47 @@ TEST_F(ParticleDrawTest, TexturesComeFromDataTexturesAndNamesLeavingDataAreMissi
         const TextureEntry* entry = GetTextureManager().Entry(e->texture.index);
         EXPECT_EQ(entry && entry->loaded, c.loaded);
         EXPECT_STREQ(e->texture.name, c.name);
+    }
+}
+
+TEST_F(ParticleDrawTest, ASelectedEmitterShowsItsConeInTranslucentCyanOnlyWhileEditing)
+{
+    struct Case {
+        bool selected, running;
+        float minCone, maxCone;
+        bool shown;
+    } cases[] = {
+        {true, false, 0.0f, 180.0f, true},
+        {false, false, 0.0f, 180.0f, false},
+        {true, true, 0.0f, 180.0f, false},
+        // Births within 40 degrees of up: the band is the sphere's top, the view's centre is
+        // its side, which stays clear.
+        {true, false, 0.0f, 40.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "selected " << c.selected << " running " << c.running << " cone "
+                                        << c.minCone << " .. " << c.maxCone);
+        auto e = Make(false);
+        e->position = {0.0f, 0.0f, 5.0f};
+        e->settings.SpawnMinConus = c.minCone;
+        e->settings.SpawnMaxConus = c.maxCone;
+        e->selected = c.selected;
+        if (c.running)
+            GetScene().Start();
+        Clear(0xFF000000u);
+        e->Render();
+        GetScene().Stop();
+        const uint32_t p = Centre();
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+        if (c.shown) {
+            EXPECT_LE(r, 2) << std::hex << p;
+            EXPECT_GE(g, 20) << std::hex << p;
+            EXPECT_NEAR(g, b, 2) << std::hex << p;
+        } else {
+            EXPECT_COLOR_NEAR(p, 0xFF000000u, 1);
+        }
+        // The states the quads rely on are back.
+        EXPECT_EQ(GetRenderDevice().GetRenderState(RS_DESTBLEND), uint32_t(BLEND_ONE));
     }
 }
 

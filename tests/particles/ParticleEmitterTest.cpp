@@ -168,13 +168,20 @@ TEST(ParticleEmission, PoolIsCappedAtFourHundredAndFullBurstsLeaveTheLivingAlone
     EXPECT_EQ(e->liveCount, kParticleCapacity);
     EXPECT_EQ(std::memcmp(before.data(), e->particles, sizeof e->particles), 0);
 
-    // A slot freed by a death is the next birth's.
-    e->particles[17].alive = 0;
-    --e->liveCount;
-    e->settings.NumPerSpawn = 1;
+    // Slots freed by deaths are taken again lowest first.
+    for (int slot : {250, 17, 90})
+        e->particles[slot].life = -1.0f;
+    e->Advance(0.0f);
+    EXPECT_EQ(e->liveCount, kParticleCapacity - 3);
+    e->settings.NumPerSpawn = 2;
+    e->settings.InitSize = 9.0f;
     e->Burst();
+    EXPECT_EQ(e->particles[17].initialSize, 9.0f);
+    EXPECT_EQ(e->particles[90].initialSize, 9.0f);
+    EXPECT_FALSE(e->particles[250].alive);
+    e->Burst();
+    EXPECT_EQ(e->particles[250].initialSize, 9.0f);
     EXPECT_EQ(e->liveCount, kParticleCapacity);
-    EXPECT_EQ(e->particles[17].age, 0.0f);
 }
 
 TEST(ParticleEmission, BoxBirthsSpreadOverTheScaleAndAZeroSideStaysFixed)
@@ -332,6 +339,85 @@ TEST(ParticleEmission, CloneCopiesSettingsNamesAndTheLiveParticles)
     std::strcpy(m->ModelName, "Bat");
     NodePtr modelCopy(TNode_ParticaleModelEmmiter_Desc::Instance().Clone(*m));
     EXPECT_STREQ(dynamic_cast<ModelParticleEmitter&>(*modelCopy).ModelName, "Bat");
+}
+
+// --- the editor panel's data
+
+TEST(EmitterPanel, SlidersSetTheSettingsAndShowThemAgain)
+{
+    auto point = MakePoint();
+    auto box = MakeBox();
+    auto model = MakeModelPoint();
+    using S = EmissionSettings;
+    struct Case {
+        ParticleEmitter* emitter;
+        const char* suffix;
+        int position;
+        float S::*field;
+        float value;
+        int shown; // the position the panel shows for the value
+    } cases[] = {
+        {point.get(), "TMSP_SL", 0, &S::TimeToSpawn, 0.1f, 0},
+        {point.get(), "TMSP_SL", 13, &S::TimeToSpawn, 0.75f, 13},
+        {point.get(), "TMSP_SL", 500, &S::TimeToSpawn, 5.1f, 100},
+        {point.get(), "TMSP_SL", -4, &S::TimeToSpawn, 0.1f, 0},
+        {point.get(), "ISZ_SL", 2, &S::InitSize, 0.6f, 2},
+        {box.get(), "ISZ_SL", 2, &S::InitSize, 1.6f, 2},
+        {model.get(), "FSZ_SL", 4, &S::FinalSize, 1.1f, 4},
+        {box.get(), "MxLf_SL", 10, &S::MaxTimeLife, 2.1f, 10},
+        {point.get(), "MxLf_SL", 10, &S::MaxTimeLife, 1.1f, 10},
+        {point.get(), "MnSP_SL", 100, &S::MinSpeed, 15.1f, 100},
+        {point.get(), "GRAV_SL", 7, &S::Gravity, 1.4f, 7},
+        {point.get(), "MAXCONE_SL", 180, &S::SpawnMaxConus, 180.0f, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.emitter->PanelPrefix() << c.suffix << " at " << c.position);
+        ASSERT_TRUE(c.emitter->SetFromSlider(c.suffix, c.position));
+        EXPECT_NEAR(c.emitter->settings.*c.field, c.value, 1e-5f);
+        EXPECT_EQ(c.emitter->SliderPosition(c.suffix), c.shown);
+    }
+    EXPECT_TRUE(point->SetFromSlider("SPNM_SL", 40));
+    EXPECT_EQ(point->settings.NumPerSpawn, 41);
+    EXPECT_EQ(point->SliderPosition("SPNM_SL"), 40);
+    EXPECT_FALSE(point->SetFromSlider("NOPE_SL", 3));
+    EXPECT_STREQ(box->PanelPrefix(), "IDPRB_");
+    EXPECT_STREQ(model->PanelDialog(), "IDD_ParticaleModelEmmiter");
+}
+
+TEST(EmitterPanel, MinimaStayAtMostTheMaximaAndTheOtherWayRound)
+{
+    auto e = MakePoint();
+    e->SetFromSlider("MAXCONE_SL", 40);
+    e->SetFromSlider("MINCONE_SL", 90);
+    EXPECT_EQ(e->settings.SpawnMinConus, 40.0f);
+    e->SetFromSlider("MAXCONE_SL", 10);
+    EXPECT_EQ(e->settings.SpawnMaxConus, 40.0f);
+    e->SetFromSlider("MxLf_SL", 5); // 0.6, then at least the default minimum 0.75
+    EXPECT_FLOAT_EQ(e->settings.MaxTimeLife, 0.75f);
+    e->SetFromSlider("MnLf_SL", 0);  // 0.1
+    e->SetFromSlider("MxLf_SL", 5);  // 0.6
+    e->SetFromSlider("MnLf_SL", 20); // 2.1, then at most 0.6
+    EXPECT_FLOAT_EQ(e->settings.MinTimeLife, 0.6f);
+    e->SetFromSlider("MxLf_SL", 0); // 0.1, then at least 0.6
+    EXPECT_FLOAT_EQ(e->settings.MaxTimeLife, 0.6f);
+    // Speeds are not tied to each other.
+    e->SetFromSlider("MxSP_SL", 0);
+    e->SetFromSlider("MnSP_SL", 50);
+    EXPECT_GT(e->settings.MinSpeed, e->settings.MaxSpeed);
+}
+
+TEST(EmitterPanel, ModelListNamesTheGroupsModelsAndChoosingOneNamesIt)
+{
+    NodePtr first(TNode_Model_Desc::Instance().Create());
+    first->SetName("Bat");
+    NodePtr second(TNode_Model_Desc::Instance().Create());
+    second->SetName("Leaf");
+    auto e = Make<TNode_ParticaleModelBoxEmmiter>(TNode_ParticaleModelBoxEmmiter_Desc::Instance());
+    EXPECT_EQ(e->ModelChoices(), (std::vector<std::string>{"Bat", "Leaf"}));
+    e->ChooseModel("Leaf");
+    EXPECT_EQ(e->FindModel(), second.get());
+    e->ChooseModel(nullptr);
+    EXPECT_STREQ(e->ModelName, "");
 }
 
 // --- scene files
