@@ -12,6 +12,7 @@
 #include "nodes/TNode_ParticaleModelEmmiter.h"
 #include "platform/Window.h"
 #include "render/BufferPool.h"
+#include "render/EmdWriter.h"
 #include "render/Mesh.h"
 #include "render/RenderDevice.h"
 #include "render/ShaderManager.h"
@@ -27,10 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Every heap allocation of the process is counted, so a frame can show it made none. GCC takes
@@ -54,6 +57,7 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 using namespace voxra;
 using namespace voxra::platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,13 +66,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 LRESULT QuietProc(Window*, uint32_t, WPARAM, LPARAM) { return 0; }
 
+Window* window = nullptr;
+
 // The process device, headless, made on first use and kept.
 bool DeviceReady()
 {
     static bool ok = [] {
         InitDisplay(DisplayBackend::Headless);
         RegisterWindowClass(WindowClass{"VoxraBenchWindow", QuietProc});
-        Window* window = CreateWindow("VoxraBenchWindow", "bench", WS_POPUP, 0, 0, 800, 600);
+        window = CreateWindow("VoxraBenchWindow", "bench", WS_POPUP, 0, 0, 800, 600);
         RenderDevice& d = GetRenderDevice();
         d.Enumerate();
         d.windowed = false;
@@ -278,6 +284,93 @@ void BM_Quads_FilledOnce(benchmark::State& state)
         pool.ReleaseVertexBuffer(b);
 }
 
+// ---- (3) the model path
+
+// A working directory holding the project's shaders and a small box mesh, made once.
+bool ModelDataReady()
+{
+    static bool ok = [] {
+        if (!DeviceReady())
+            return false;
+        std::error_code ec;
+        fs::path dir = fs::temp_directory_path() / ("voxra-bench-particles-" + std::to_string(getpid()));
+        fs::create_directories(dir / "Data/Meshes", ec);
+        fs::copy(fs::path(VOXRA_SOURCE_DIR) / "data", dir / "Data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec || !WriteEmdFile((dir / "Data/Meshes/box.EMD").string(), MakeBoxEmd(0.2f, 0.2f, 0.2f, "")))
+            return false;
+        fs::current_path(dir, ec);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::path made = fs::current_path(ignored);
+            fs::current_path(fs::temp_directory_path(), ignored);
+            fs::remove_all(made, ignored);
+        });
+        GetShaderManager().Init(window);
+        return !ec;
+    }();
+    return ok;
+}
+
+TNode_Model* MakeBoxModel(const char* name, Vector3 at)
+{
+    auto* model = static_cast<TNode_Model*>(TNode_Model_Desc::Instance().Create());
+    model->SetName(name);
+    model->SetMeshFile("box.EMD");
+    model->SetPosition(at.x, at.y, at.z);
+    model->Update(0.0f);
+    return model;
+}
+
+void BM_Model_Emitter(benchmark::State& state)
+{
+    if (!ModelDataReady()) {
+        state.SkipWithError("no device or data");
+        return;
+    }
+    std::unique_ptr<TNode, NodeDeleter> model(MakeBoxModel("Box", {0.0f, -50.0f, 0.0f}));
+    std::unique_ptr<TNode_ParticaleModelEmmiter, NodeDeleter> emitter(
+        static_cast<TNode_ParticaleModelEmmiter*>(TNode_ParticaleModelEmmiter_Desc::Instance().Create()));
+    std::strcpy(emitter->ModelName, "Box");
+    Fountain(*emitter, 5);
+    emitter->settings.TimeToSpawn = 1000.0f; // the pool stays as it is while timed
+    emitter->settings.MinTimeLife = emitter->settings.MaxTimeLife = 1000.0f;
+    emitter->settings.NumPerSpawn = kParticleCapacity;
+    emitter->settings.spawnCountdown = 0.0f;
+    emitter->Update(kFrame);
+    GetScene().Start();
+    RenderDevice& d = GetRenderDevice();
+    SubmitLoop(state, [&] {
+        d.BeginScene();
+        emitter->Render();
+        d.EndScene();
+    });
+    state.counters["instances"] = emitter->drawnCount;
+    GetScene().Stop();
+}
+
+// The peer: as many Model nodes of the same mesh, placed once, each drawn as the scene draws it.
+void BM_Model_Nodes(benchmark::State& state)
+{
+    if (!ModelDataReady()) {
+        state.SkipWithError("no device or data");
+        return;
+    }
+    std::vector<std::unique_ptr<TNode, NodeDeleter>> models;
+    for (int i = 0; i < kParticleCapacity; ++i)
+        models.emplace_back(MakeBoxModel("Box", {float(i % 20) * 0.5f - 5.0f, float(i / 20) * 0.3f, 4.0f}));
+    GetScene().Start();
+    RenderDevice& d = GetRenderDevice();
+    SubmitLoop(state, [&] {
+        d.BeginScene();
+        for (auto& m : models)
+            m->Render();
+        d.EndScene();
+    });
+    state.counters["instances"] = double(models.size());
+    GetScene().Stop();
+}
+
 // Keeps each repetition's time per iteration and prints ratios to the peers at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -348,6 +441,8 @@ BENCHMARK(BM_Update_BareLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update_Emitters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Quads_FilledOnce)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Quads_Emitters)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Model_Nodes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Model_Emitter)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

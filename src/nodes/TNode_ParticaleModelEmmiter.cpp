@@ -2,6 +2,7 @@
 #include "nodes/TNode_ParticaleModelEmmiter.h"
 
 #include "core/Text.h"
+#include "nodes/TNode_Model.h"
 #include "scene/Scene.h"
 
 #include <cstring>
@@ -10,14 +11,12 @@ namespace voxra {
 
 namespace {
 
-// The Model node's "Alpha" property, found through its type's property table so the emitter
-// needs nothing of the Model type but its name; null when the type has no such float.
+// The Model node's alpha, which the instances fade; null for a node of another type in the
+// group (drawn unfaded).
 float* ModelAlphaField(TNode& model)
 {
-    for (const PropertyDef& def : model.GetDesc().Properties())
-        if (def.kind == PropertyKind::Float && std::strcmp(def.name, "Alpha") == 0)
-            return static_cast<float*>(def.Field(model));
-    return nullptr;
+    auto* typed = dynamic_cast<TNode_Model*>(&model);
+    return typed ? &typed->Alpha : nullptr;
 }
 
 // Set while any model emitter draws its instances: a draw reached from inside one (a model
@@ -72,7 +71,7 @@ void ModelParticleEmitter::Render()
     }
     drawingInstances = true;
     float* alphaField = ModelAlphaField(*model);
-    const float savedAlpha = alphaField ? *alphaField : 255.0f;
+    const float savedAlpha = alphaField ? *alphaField : 1.0f;
     const Vector3 savedPosition = model->position;
     for (int i = 0; i < kParticleCapacity && drawnCount < uint32_t(liveCount); ++i) {
         const Particle& p = particles[i];

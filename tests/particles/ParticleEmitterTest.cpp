@@ -635,5 +635,56 @@ TEST(ModelEmitter, DrawsOneInstancePerParticleThenPutsTheModelBackAndNeverRecurs
     EXPECT_EQ(model.position.z, 9.0f);
 }
 
+// A Model node that notes where and how faded each draw is instead of drawing.
+class RecordingModel : public TNode_Model {
+public:
+    void Render() override { draws.push_back({position, Alpha}); }
+    struct Draw {
+        Vector3 at;
+        float alpha;
+    };
+    std::vector<Draw> draws;
+};
+
+TEST(ModelEmitter, EachInstanceStandsAtItsParticleFadedWithItAndTheModelIsPutBack)
+{
+    GetMeshManager().Quiet = true;
+    NodePtr node([] {
+        auto* m = new RecordingModel;
+        m->Init();
+        return m;
+    }());
+    auto& model = static_cast<RecordingModel&>(*node);
+    model.SetName("Moth");
+    model.SetPosition(-4.0f, 5.0f, 6.0f);
+    model.Alpha = 0.5f;
+    auto e = MakeModelPoint();
+    std::strcpy(e->ModelName, "Moth");
+    struct Born {
+        Vector3 at;
+        float age, life, alpha; // alpha: the model's, for its own 0.5
+    } born[] = {{{1, 2, 3}, 0.5f, 1.0f, 0.5f}, {{-1, 0, 2}, 0.25f, 1.0f, 0.25f}, {{0, 9, 0}, 0.9f, 1.0f, 0.1f}};
+    for (int i = 0; i < 3; ++i) {
+        Particle& p = e->particles[i * 2]; // with a free slot between
+        p.alive = 1;
+        p.position = born[i].at;
+        p.age = born[i].age;
+        p.life = born[i].life;
+        p.peakAlpha = 255.0f;
+        p.fadeStart = -1.0f;
+    }
+    e->liveCount = 3;
+    e->Render();
+    ASSERT_EQ(model.draws.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(model.draws[i].at.x, born[i].at.x);
+        EXPECT_EQ(model.draws[i].at.y, born[i].at.y);
+        EXPECT_NEAR(model.draws[i].alpha, born[i].alpha, 1e-5f) << "instance " << i;
+    }
+    EXPECT_EQ(model.position.x, -4.0f);
+    EXPECT_EQ(model.position.z, 6.0f);
+    EXPECT_EQ(model.Alpha, 0.5f);
+}
+
 } // namespace
 } // namespace voxra
