@@ -32,8 +32,7 @@ TNode_Fade_Desc::TNode_Fade_Desc()
                 .guiFile = "Data\\Editor\\Node GUI\\Fade_GUI.txt",
                 .drawPriority = DrawPriority::Overlay,
                 .valuePanel = "IDD_Fade"},
-               {Prop<&TNode_Fade::R>("R", "IDFade_R"), Prop<&TNode_Fade::G>("G", "IDFade_G"),
-                Prop<&TNode_Fade::B>("B", "IDFade_B")})
+               {Prop<&TNode_Fade::R>("R"), Prop<&TNode_Fade::G>("G"), Prop<&TNode_Fade::B>("B")})
 {
 }
 
@@ -65,6 +64,7 @@ void TNode_Fade::Init()
 
 void TNode_Fade::Update(float seconds)
 {
+    KitNode::Update(seconds);
     // In the editor a selected Fade shows its full colour.
     if (!IsSceneRunning())
         level = 1.0f;
