@@ -2,6 +2,7 @@
 #include "nodes/NodeShared.h"
 
 #include "core/Text.h"
+#include "nodes/TNode_Model.h"
 #include "render/RenderDevice.h"
 #include "render/ShaderManager.h"
 #include "scene/Node.h"
@@ -37,21 +38,6 @@ void ReadRotationBlock(const TiXmlElement& properties, Matrix& rotation)
         ReadFloat(properties, kRotationNames[i], *RotationElement(rotation, i));
 }
 
-void TransformBounds(const float box[6], const Matrix& m, float out[6])
-{
-    for (int c = 0; c < 8; ++c) {
-        Vector3 corner{box[(c & 1) ? 0 : 1], box[(c & 2) ? 2 : 3], box[(c & 4) ? 4 : 5]};
-        Vector3 p = Vec3TransformCoord(corner, m);
-        const float v[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            if (c == 0 || v[a] > out[2 * a])
-                out[2 * a] = v[a];
-            if (c == 0 || v[a] < out[2 * a + 1])
-                out[2 * a + 1] = v[a];
-        }
-    }
-}
-
 void IconMesh::Load(const char* name) { mesh = GetMeshManager().LoadMesh(name, "Data/Editor/Meshes/"); }
 
 void IconMesh::Rebuild(TNode& node, bool rotateBounds)
@@ -65,7 +51,7 @@ void IconMesh::Rebuild(TNode& node, bool rotateBounds)
     node.world = m->world;
     const float box[6] = {m->boxMax.x, m->boxMin.x, m->boxMax.y, m->boxMin.y, m->boxMax.z, m->boxMin.z};
     if (rotateBounds)
-        TransformBounds(box, node.rotation, node.bounds);
+        voxra::TransformBounds(box, node.rotation, node.bounds);
     else
         std::copy(box, box + 6, node.bounds);
     workBuffer.assign(m->objects.size() * 24, 0.0f);

@@ -22,10 +22,6 @@ void WriteRotationBlock(XmlWriter& writer, const Matrix& rotation);
 // Sets only the elements present.
 void ReadRotationBlock(const TiXmlElement& properties, Matrix& rotation);
 
-// The smallest box (max x, min x, max y, min y, max z, min z) holding the eight corners of
-// `box` transformed by m, translation included.
-void TransformBounds(const float box[6], const Matrix& m, float out[6]);
-
 // An editor icon: a shared mesh the node places at its own transform, with the box corners the
 // editor picks and outlines with.
 struct IconMesh {

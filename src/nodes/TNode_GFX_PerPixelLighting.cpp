@@ -13,6 +13,8 @@
 #include "render/TextureManager.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace voxra {
@@ -65,9 +67,21 @@ struct PassShaders {
     void Bind() const { GetShaderManager().SetShaders(&vertex, &pixel); }
 };
 
-// The model node's mesh, placement and colour. The model type does not carry them yet, so there
-// is nothing to draw; the passes themselves are DrawLitModel.
-bool DescribeLitModel(TNode_Model&, LitModel&) { return false; }
+// The model node's mesh, placement, pose and colour; false when its mesh did not load. The
+// model's UseLightMap is left alone: the passes bind the second texture on the mesh itself, so
+// what the model saves never depends on having been drawn.
+bool DescribeLitModel(TNode_Model& model, LitModel& lit)
+{
+    lit.mesh = model.GetMesh();
+    if (!lit.mesh)
+        return false;
+    auto unit = [](float v, float otherwise) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : otherwise; };
+    lit.world = model.GetWorld();
+    lit.color = {model.R, model.G, model.B, unit(model.Alpha, 1.0f)};
+    lit.animGraph = model.GetAnimGraph();
+    lit.alphaRef = int(unit(model.AlphaRef, 0.1f) * 255.0f);
+    return true;
+}
 
 void EndPass()
 {
@@ -113,6 +127,8 @@ int DrawLitModel(const LitModel& model)
     int draws = 0;
 
     const bool savedSecond = mesh.UseSecondTexture, savedBlend = mesh.AlphaBlend, savedCustom = mesh.CustomAlpha;
+    const int savedAlphaRef = mesh.AlphaRef;
+    mesh.AlphaRef = model.alphaRef;
     const Matrix savedWorld = mesh.world;
     mesh.world = model.world;
     mesh.UseSecondTexture = true;
@@ -193,6 +209,7 @@ int DrawLitModel(const LitModel& model)
     mesh.UseSecondTexture = savedSecond;
     mesh.AlphaBlend = savedBlend;
     mesh.CustomAlpha = savedCustom;
+    mesh.AlphaRef = savedAlphaRef;
     mesh.world = savedWorld;
     mesh.AttachAnimGraph(nullptr);
     return draws;

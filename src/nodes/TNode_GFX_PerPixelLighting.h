@@ -29,6 +29,7 @@ struct LitModel {
     Vector4 color{1.0f, 1.0f, 1.0f, 1.0f}; // R, G, B, Alpha
     // Attached for the draws and detached after, as the model itself draws.
     SkinningPose* animGraph = nullptr;
+    int alphaRef = 25; // 0..255, for the mesh's blended draws
 };
 
 // Draws the mesh additively: the ambient pass (once per ambient light, or once at 0.15 grey

@@ -6,6 +6,7 @@
 #include "nodes/TNode_AmbientLight.h"
 #include "nodes/TNode_GFX_PL_Flare.h"
 #include "nodes/TNode_GFX_PerPixelLighting.h"
+#include "nodes/TNode_Model.h"
 #include "nodes/TNode_PointLight.h"
 
 namespace nodedraw {
@@ -13,6 +14,12 @@ namespace {
 
 class LightingDrawTest : public NodeDrawTest {
 protected:
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     void SetUp() override
     {
         NodeDrawTest::SetUp();
@@ -96,6 +103,55 @@ TEST_F(LightingDrawTest, APointLightBrightensOnlyTheSideFacingIt)
     lamp->Radius = 1.0f;
     DrawBall();
     EXPECT_COLOR_NEAR(Pixel(40, 32), 0xFF333333u, 3);
+}
+
+TEST_F(LightingDrawTest, AModelWithTheModifierIsDrawnLitInsteadOfByItself)
+{
+    auto* model = Create<TNode_Model>("Model");
+    ASSERT_NE(model, nullptr);
+    model->SetMeshFile("ball.emd");
+    model->Update(0.0f);
+    TNode_GFX* lighting = CreateGfx("DynamicLghting");
+    ASSERT_NE(lighting, nullptr);
+    lighting->AttachTo(*model);
+    model->modifiers.push_back(lighting);
+    EXPECT_TRUE(model->drawnByModifier);
+
+    Clear();
+    lighting->Render();
+    EXPECT_COLOR_NEAR(Pixel(32, 32), 0xFF262626u, 2);
+
+    // The model's colour multiplies every pass.
+    Create<TNode_AmbientLight>("AmbientLight")->R = 1.0f;
+    model->R = 0.5f, model->G = 0.0f, model->B = 1.0f;
+    Clear();
+    lighting->Render();
+    EXPECT_COLOR_NEAR(Pixel(32, 32), 0xFF7F0033u, 2); // (1, 0.2, 0.2) x (0.5, 0, 1)
+}
+
+TEST_F(LightingDrawTest, DrawingLitLeavesTheModelsLightMapFlagAndItsSavedFileAlone)
+{
+    auto* model = Create<TNode_Model>("Model");
+    ASSERT_NE(model, nullptr);
+    model->SetMeshFile("ball.emd");
+    model->Update(0.0f);
+    TNode_GFX* lighting = CreateGfx("DynamicLghting");
+    lighting->AttachTo(*model);
+    model->modifiers.push_back(lighting);
+    const std::string path = (dir->Path() / "lit.xml").string();
+    for (bool flag : {true, false}) {
+        model->UseLightMap = flag;
+        ASSERT_EQ(GetScene().Save(path.c_str()), 0);
+        std::string before = ReadFile(path);
+        lighting->Render();
+        EXPECT_EQ(model->UseLightMap, flag);
+        ASSERT_EQ(GetScene().Save(path.c_str()), 0);
+        EXPECT_EQ(ReadFile(path), before) << flag;
+        EXPECT_NE(before.find(std::string("<UseLightMap val=\"") + (flag ? "1" : "0")), std::string::npos);
+    }
+    // Taking the modifier off gives the model its own draw back.
+    lighting->Release();
+    EXPECT_FALSE(model->drawnByModifier);
 }
 
 class FlareDrawTest : public NodeDrawTest {
