@@ -213,7 +213,8 @@ TEST_F(GalleryTest, DirectionLight)
 {
     Sky();
     Ball({0.0f, 0.0f, 6.0f}, 1.0f);
-    Add<TNode_AmbientLight>("AmbientLight");
+    // Lights sit where their icons show beside the model, not at the camera.
+    Add<TNode_AmbientLight>("AmbientLight")->position = {-1.6f, 1.1f, 5.0f};
     auto* sunlight = Add<TNode_DirectionLight>("DirectionLight");
     sunlight->rotation = MatrixRotationZ(0.6f) * MatrixRotationX(-0.4f);
     sunlight->position = {1.6f, 1.1f, 5.0f};
@@ -226,7 +227,9 @@ TEST_F(GalleryTest, PointLight)
 {
     Sky();
     Ball({0.0f, 0.0f, 6.0f}, 1.0f);
-    Add<TNode_AmbientLight>("AmbientLight")->R = 0.1f;
+    auto* ambient = Add<TNode_AmbientLight>("AmbientLight");
+    ambient->R = 0.1f;
+    ambient->position = {-1.6f, 1.1f, 5.0f};
     auto* lamp = Add<TNode_PointLight>("PointLight");
     lamp->position = {1.5f, 0.8f, 4.8f};
     lamp->Radius = 4.0f;
