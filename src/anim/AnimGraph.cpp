@@ -309,16 +309,24 @@ void TAnimGraph::ComputePose()
                 b.animated._42 = b.bind._42;
                 b.animated._43 = b.bind._43;
             }
-            b.final = b.inverseBind * b.animated;
+            if (!blending)
+                b.final = b.inverseBind * b.animated;
         } else {
             // No keys for this bone: it keeps its bind pose.
             b.animated = b.bind;
             b.final = Matrix();
         }
         if (blending) {
-            Quaternion finalRotation =
-                animated ? QuaternionMultiply(b.inverseBindRotation, rotation) : Quaternion();
-            Vector3 t = Translation(b.final);
+            // Only the final matrix's translation row is needed from the product; its rotation
+            // comes from the quaternions.
+            Quaternion finalRotation;
+            Vector3 t;
+            if (animated) {
+                finalRotation = QuaternionMultiply(b.inverseBindRotation, rotation);
+                Vector4 row = Vec4Transform({b.inverseBind._41, b.inverseBind._42, b.inverseBind._43, b.inverseBind._44},
+                                            b.animated);
+                t = {row.x, row.y, row.z};
+            }
             t = t + (b.blendFromTranslation - t) * w;
             b.final = MatrixRotationQuaternion(QuaternionSlerp(finalRotation, b.blendFromRotation, w));
             b.final._41 = t.x;

@@ -150,11 +150,35 @@ public:
 
 } // namespace
 
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0.
+size_t Utf8Length(const std::string& text, size_t i)
+{
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (i + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+} // namespace
+
 std::string EscapeEapText(const std::string& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : text) {
+    auto reference = [&](unsigned char c) {
+        out += "&#x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+        out += ';';
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -162,12 +186,16 @@ std::string EscapeEapText(const std::string& text)
         case '"': out += "&quot;"; break;
         default:
             if (c < 0x20) {
-                out += "&#x";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-                out += ';';
-            } else {
+                reference(c);
+            } else if (c < 0x80) {
                 out += char(c);
+            } else if (size_t length = Utf8Length(text, i)) {
+                out.append(text, i, length);
+                i += length - 1;
+            } else {
+                // A byte that is not UTF-8 written raw can make the parser swallow the closing
+                // quote; as a reference it reads back as the character of that code.
+                reference(c);
             }
         }
     }

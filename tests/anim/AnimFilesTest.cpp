@@ -137,6 +137,25 @@ TEST(EapFile, WriterMatchesTheGoldenFileAndReadsBackToTheSameBytes)
     EXPECT_EQ(WriteEap(read), golden);
 }
 
+TEST(EapFile, NamesOfAnyBytesParseBack)
+{
+    // Markup characters and control bytes come back as written; a byte that is not UTF-8 comes
+    // back as the character of that code, but never breaks the file.
+    EapGraph g;
+    g.nodes.resize(2);
+    g.nodes[0].name = "a\"<b>&\tc";
+    g.nodes[1].name = std::string("\x8d<\x97\xE2\x82\xAC\xF0", 7);
+    g.nodes[1].links.push_back({"", g.nodes[0].name, 0.5f});
+    std::string text = WriteEap(g);
+    EapGraph back;
+    std::string error;
+    ASSERT_TRUE(ParseEap(text.data(), text.size(), back, &error)) << error;
+    ASSERT_EQ(back.nodes.size(), 2u);
+    EXPECT_EQ(back.nodes[0].name, g.nodes[0].name);
+    EXPECT_EQ(back.nodes[1].links[0].target, g.nodes[0].name);
+    EXPECT_EQ(back.nodes[1].name, "\xC2\x8D<\xC2\x97\xE2\x82\xAC\xC3\xB0");
+}
+
 TEST(EapFile, MissingElementsTakeDefaults)
 {
     const std::string text = "<AnimGraph><AnimNode><Name val=\"A\"/><AnimLink><AnimNode val=\"A\"/></AnimLink>"

@@ -211,6 +211,86 @@ TEST(Import, StaticTexturedModelCarriesItsTextureAlong)
     EXPECT_FALSE(fs::exists(dir / "Out/Data/Meshes/duck.eap"));
 }
 
+// A glTF file of `joints` joints in a chain, each moving one triangle of its own (so that each
+// is a bone Assimp keeps), with the buffer inline.
+std::string ChainGltf(int joints)
+{
+    std::vector<uint8_t> buffer;
+    auto put = [&](const void* p, size_t n) {
+        buffer.insert(buffer.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    };
+    const int vertices = joints * 3;
+    for (int t = 0; t < joints; ++t)
+        for (float corner : {0.0f, 1.0f, 2.0f}) {
+            float p[3] = {corner == 1.0f ? 1.0f : 0.0f, float(t) + (corner == 2.0f ? 1.0f : 0.0f), 0.0f};
+            put(p, sizeof p);
+        }
+    const size_t jointsAt = buffer.size();
+    for (int t = 0; t < joints; ++t)
+        for (int c = 0; c < 3; ++c) {
+            uint8_t j[4] = {uint8_t(t), 0, 0, 0};
+            put(j, sizeof j);
+        }
+    const size_t weightsAt = buffer.size();
+    for (int v = 0; v < vertices; ++v) {
+        float w[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        put(w, sizeof w);
+    }
+    const size_t matricesAt = buffer.size();
+    for (int j = 0; j < joints; ++j) {
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -float(j), 0, 1};
+        put(m, sizeof m);
+    }
+    static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64;
+    for (size_t i = 0; i < buffer.size(); i += 3) {
+        uint32_t n = uint32_t(buffer[i]) << 16 | (i + 1 < buffer.size() ? uint32_t(buffer[i + 1]) << 8 : 0) |
+                     (i + 2 < buffer.size() ? buffer[i + 2] : 0);
+        b64 += kB64[n >> 18 & 63];
+        b64 += kB64[n >> 12 & 63];
+        b64 += i + 1 < buffer.size() ? kB64[n >> 6 & 63] : '=';
+        b64 += i + 2 < buffer.size() ? kB64[n & 63] : '=';
+    }
+    std::string nodes = "{\"mesh\":0,\"skin\":0}";
+    std::string jointList;
+    for (int j = 0; j < joints; ++j) {
+        nodes += ",{\"name\":\"J" + std::to_string(j) + "\",\"translation\":[0," + (j ? "1" : "0") + ",0]" +
+                 (j + 1 < joints ? ",\"children\":[" + std::to_string(j + 2) + "]" : std::string()) + "}";
+        jointList += (j ? "," : "") + std::to_string(j + 1);
+    }
+    auto view = [](size_t offset, size_t length) {
+        return "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) + ",\"byteLength\":" + std::to_string(length) + "}";
+    };
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[" + nodes +
+           "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"JOINTS_0\":1,\"WEIGHTS_0\":2}}]}],"
+           "\"skins\":[{\"joints\":[" + jointList + "],\"inverseBindMatrices\":3}],\"accessors\":["
+           "{\"bufferView\":0,\"componentType\":5126,\"count\":" + std::to_string(vertices) +
+           ",\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1," + std::to_string(joints) + ",0]},"
+           "{\"bufferView\":1,\"componentType\":5121,\"count\":" + std::to_string(vertices) + ",\"type\":\"VEC4\"},"
+           "{\"bufferView\":2,\"componentType\":5126,\"count\":" + std::to_string(vertices) + ",\"type\":\"VEC4\"},"
+           "{\"bufferView\":3,\"componentType\":5126,\"count\":" + std::to_string(joints) + ",\"type\":\"MAT4\"}],"
+           "\"bufferViews\":[" + view(0, jointsAt) + "," + view(jointsAt, weightsAt - jointsAt) + "," +
+           view(weightsAt, matricesAt - weightsAt) + "," + view(matricesAt, buffer.size() - matricesAt) + "],"
+           "\"buffers\":[{\"byteLength\":" + std::to_string(buffer.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + b64 + "\"}]}";
+}
+
+TEST(Import, MoreThan55BonesAreRefusedNamingTheCount)
+{
+    testsupport::TempDir dir(true);
+    testsupport::WriteFile(dir / "chain55.gltf", ChainGltf(55));
+    testsupport::WriteFile(dir / "chain60.gltf", ChainGltf(60));
+    ToolRun fits = Tool("voxra-import", {"chain55.gltf"}, dir);
+    EXPECT_EQ(fits.status, 0) << fits.out;
+    EXPECT_NE(fits.out.find("55 bones"), std::string::npos) << fits.out;
+    ToolRun refused = Tool("voxra-import", {"chain60.gltf"}, dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("chain60.gltf: the model uses 60 bones; a skinned model may use at most 55"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(dir / "Data/Meshes/chain60.emd"));
+}
+
 TEST(Import, UnreadableModelsFailWithAReason)
 {
     testsupport::TempDir dir(true);
