@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace texgen {
 
@@ -19,6 +20,30 @@ bool ParseWholeNumber(const char* text, int minimum, int maximum, int& out)
     if (*end != '\0' || errno == ERANGE || v < minimum || v > maximum)
         return false;
     out = int(v);
+    return true;
+}
+
+bool ParseFolderAndSize(const char* command, int argc, char** argv, const char*& folder, int& size)
+{
+    folder = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--size") == 0) {
+            if (i + 1 >= argc || !ParseWholeNumber(argv[i + 1], 16, 2048, size)) {
+                std::fprintf(stderr, "voxra-texgen %s: --size takes a whole number from 16 to 2048\n", command);
+                return false;
+            }
+            ++i;
+        } else if (!folder && argv[i][0] != '-') {
+            folder = argv[i];
+        } else {
+            std::fprintf(stderr, "voxra-texgen %s: unexpected argument \"%s\"\n", command, argv[i]);
+            return false;
+        }
+    }
+    if (!folder) {
+        std::fprintf(stderr, "voxra-texgen %s: no output folder given\n", command);
+        return false;
+    }
     return true;
 }
 

@@ -9,6 +9,9 @@ namespace texgen {
 
 // "--size N" within [minimum, maximum]; false for anything else.
 bool ParseWholeNumber(const char* text, int minimum, int maximum, int& out);
+// The arguments "FOLDER [--size N]" of a subcommand drawing square pictures of 16 to 2048
+// pixels; `size` keeps its default when none is given. Prints the reason and returns false.
+bool ParseFolderAndSize(const char* command, int argc, char** argv, const char*& folder, int& size);
 // folder + "/" + name, written through a temporary; prints "voxra-texgen <command>: <reason>".
 bool WriteOutput(const char* command, const std::string& folder, const char* name, const std::vector<uint8_t>& bytes);
 // The encoders write into memory through this.

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,24 +107,8 @@ int Run(int argc, char** argv)
 {
     int size = kDefaultSize;
     const char* folder = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0) {
-            if (i + 1 >= argc || !texgen::ParseWholeNumber(argv[i + 1], 16, 2048, size)) {
-                std::fputs("voxra-texgen sky: --size takes a whole number from 16 to 2048\n", stderr);
-                return 2;
-            }
-            ++i;
-        } else if (!folder && argv[i][0] != '-') {
-            folder = argv[i];
-        } else {
-            std::fprintf(stderr, "voxra-texgen sky: unexpected argument \"%s\"\n", argv[i]);
-            return 2;
-        }
-    }
-    if (!folder) {
-        std::fputs("voxra-texgen sky: no output folder given\n", stderr);
+    if (!texgen::ParseFolderAndSize("sky", argc, argv, folder, size))
         return 2;
-    }
     static const char* const kNames[6] = {"day_front.jpg", "day_back.jpg", "day_right.jpg",
                                           "day_left.jpg",  "day_up.jpg",   "day_down.jpg"};
     for (int side = 0; side < 6; ++side) {

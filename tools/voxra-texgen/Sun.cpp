@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,24 +95,8 @@ int Run(int argc, char** argv)
 {
     int size = kDefaultSize;
     const char* folder = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--size") == 0) {
-            if (i + 1 >= argc || !texgen::ParseWholeNumber(argv[i + 1], 16, 2048, size)) {
-                std::fputs("voxra-texgen sun: --size takes a whole number from 16 to 2048\n", stderr);
-                return 2;
-            }
-            ++i;
-        } else if (!folder && argv[i][0] != '-') {
-            folder = argv[i];
-        } else {
-            std::fprintf(stderr, "voxra-texgen sun: unexpected argument \"%s\"\n", argv[i]);
-            return 2;
-        }
-    }
-    if (!folder) {
-        std::fputs("voxra-texgen sun: no output folder given\n", stderr);
+    if (!texgen::ParseFolderAndSize("sun", argc, argv, folder, size))
         return 2;
-    }
     // Uncompressed, so any TGA reader takes them.
     stbi_write_tga_with_rle = 0;
     struct Picture {
