@@ -1,6 +1,7 @@
 // The toolkit drawn on the headless EGL device with our own skin and font: a window with a
 // button, a slider and an edit box against a golden picture of ours (set
-// VOXRA_UPDATE_GOLDEN=1 to rewrite it), and the batching that keeps a frame to a few draws.
+// VOXRA_UPDATE_GOLDEN=1 to rewrite it; VOXRA_GALLERY_DIR also gets a copy), and the batching
+// that keeps a frame to a few draws.
 #include "GuiFixture.h"
 #include "render/BufferPool.h"
 #include "render/RenderDevice.h"
@@ -90,6 +91,11 @@ TEST_F(GuiPixelTest, WindowWithButtonSliderAndEditBoxMatchesTheGolden)
         rgb.push_back(uint8_t(p >> 16));
         rgb.push_back(uint8_t(p >> 8));
         rgb.push_back(uint8_t(p));
+    }
+    // scripts/gallery.sh collects this picture beside the node types' own.
+    if (const char* gallery = std::getenv("VOXRA_GALLERY_DIR"); gallery && *gallery) {
+        std::string path = std::string(gallery) + "/gui_window.png";
+        EXPECT_TRUE(stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3)) << path;
     }
     std::filesystem::path golden = testpaths::SourceDir() / "tests" / "gui" / "golden" / "window.png";
     if (std::getenv("VOXRA_UPDATE_GOLDEN")) {

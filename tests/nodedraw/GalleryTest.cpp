@@ -1,7 +1,10 @@
-// The gallery: one small scene per node type of the lights, sky, sun, fade and billboards,
-// drawn headless with the project's own Data (generated sky, sun sprites, icon meshes) for a
-// person to look at. Each picture must show something besides its background; with
-// VOXRA_GALLERY_DIR set (scripts/gallery.sh) each is also written there as PNG.
+// The gallery: one small scene per node type that draws (models, particle emitters, track
+// paths, lights, sky, sun, fade, billboards), drawn headless with the project's own Data
+// (generated sky, sun sprites, particle textures, icon meshes) and models imported from
+// assimp-testmodels when installed, for a person to look at. Each picture must show something
+// besides its background; with VOXRA_GALLERY_DIR set (scripts/gallery.sh) each is also written
+// there as PNG. The GUI toolkit's picture comes from tests/gui/GuiPixelTest.cpp.
+#include "anim/AnimGraph.h"
 #include "app/ICore.h"
 #include "nodes/TNode_AmbientLight.h"
 #include "nodes/TNode_BillBoards.h"
@@ -9,7 +12,13 @@
 #include "nodes/TNode_Fade.h"
 #include "nodes/TNode_GFX_PL_Flare.h"
 #include "nodes/TNode_Model.h"
+#include "nodes/TNode_CameraTrack.h"
+#include "nodes/TNode_ParticaleBoxEmmiter.h"
+#include "nodes/TNode_ParticaleEmmiter.h"
+#include "nodes/TNode_ParticaleModelBoxEmmiter.h"
+#include "nodes/TNode_ParticaleModelEmmiter.h"
 #include "nodes/TNode_PointLight.h"
+#include "nodes/TNode_Track.h"
 #include "nodes/TNode_SkyBox.h"
 #include "nodes/TNode_Sun.h"
 #include "platform/MessageBox.h"
@@ -20,6 +29,7 @@
 #include "scene/Registry.h"
 #include "scene/Scene.h"
 #include "support/HeadlessDevice.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -27,8 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +74,16 @@ protected:
         std::filesystem::copy(dir->Path() / "Data" / "Editor" / "Meshes" / "Sphere.EMD",
                               dir->Path() / "Data" / "Meshes" / "ball.emd");
         SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return int(IDOK); });
+        Fresh();
+        const char* out = std::getenv("VOXRA_GALLERY_DIR");
+        if (out && *out)
+            outDir = out;
+    }
+
+    // An empty scene on managers ready to load, for the next picture.
+    void Fresh()
+    {
+        Reset();
         RenderDevice& d = GetRenderDevice();
         GetTextureManager().Init(d.BackBufferFormat(), headless->Window());
         GetBufferPool().Init(headless->Window());
@@ -71,9 +93,6 @@ protected:
         d.SetProjection(MakeProjection());
         d.SetRenderState(RS_ZENABLE, 1);
         d.SetRenderState(RS_CULLMODE, CULL_CCW);
-        const char* out = std::getenv("VOXRA_GALLERY_DIR");
-        if (out && *out)
-            outDir = out;
     }
 
     void TearDown() override
@@ -93,6 +112,7 @@ protected:
         GetShaderManager().ResetForTests();
         GetTextureManager().ResetForTests();
         GetBufferPool().ResetForTests();
+        GetAnimGraphCache().ResetForTests();
     }
 
     // Camera at eye, turned by yaw (degrees, 90 = +z) and pitch.
@@ -139,9 +159,58 @@ protected:
         return model;
     }
 
+    // Imports a model of assimp-testmodels with voxra-import into Data; empty when the package
+    // is absent, the reason otherwise when the import failed.
+    std::string Import(const char* relative, bool& absent)
+    {
+        std::filesystem::path model = std::filesystem::path("/usr/share/assimp/models") / relative;
+        absent = !std::filesystem::exists(model);
+        if (absent)
+            return {};
+        int status = testsupport::RunProgram(testpaths::BinDir() / "voxra-import", {model.string()}, dir->Path(),
+                                             dir->Path() / "import.log", std::chrono::seconds(300));
+        return status == 0 ? std::string() : testsupport::ReadFile(dir->Path() / "import.log");
+    }
+
+    // A white ambient light and a light from the upper left, so models show their textures.
+    void Daylight()
+    {
+        auto* ambient = Add<TNode_AmbientLight>("AmbientLight");
+        ambient->R = ambient->G = ambient->B = 0.35f;
+        ambient->position = {0.0f, 50.0f, 0.0f}; // its icon out of sight
+        auto* sunlight = Add<TNode_DirectionLight>("DirectionLight");
+        sunlight->rotation = MatrixRotationZ(0.6f) * MatrixRotationX(-0.4f);
+        sunlight->position = {0.0f, 50.0f, 0.0f};
+    }
+
+    // An emitter of the given type with fast, dense bursts, `size` its box.
+    template <class T> T* Emitter(const char* type, Vector3 at, Vector3 size = {1.0f, 1.0f, 1.0f})
+    {
+        auto* e = Add<T>(type);
+        e->position = at;
+        e->scale = size;
+        e->settings.TimeToSpawn = 0.1f;
+        e->settings.NumPerSpawn = 12;
+        e->settings.MinSpeed = 1.0f;
+        e->settings.MaxSpeed = 2.0f;
+        e->settings.MinTimeLife = e->settings.MaxTimeLife = 2.0f;
+        e->dirtyCount = 2;
+        return e;
+    }
+
+    // Pixels that are not the background.
+    static size_t Drawn(const std::vector<uint32_t>& argb)
+    {
+        size_t n = 0;
+        for (uint32_t p : argb)
+            n += (p | 0xFF000000u) != kBackground;
+        return n;
+    }
+
     // Draws the scene as the programs do (updates, then the render queue), checks that it is
-    // not only background and writes it out when asked.
-    void Shoot(const char* name, bool running, int frames = 2)
+    // not only background, writes it out when asked and returns it.
+    // Line drawings have few colours: `colours` is the least number expected.
+    std::vector<uint32_t> Shoot(const char* name, bool running, int frames = 2, size_t colours = 9)
     {
         Scene& scene = GetScene();
         if (running)
@@ -155,11 +224,13 @@ protected:
             scene.Render();
         }
         std::vector<uint32_t> argb = headless->ReadTarget();
-        ASSERT_EQ(argb.size(), size_t(kWidth) * kHeight);
-        std::set<uint32_t> colours;
+        EXPECT_EQ(argb.size(), size_t(kWidth) * kHeight);
+        if (argb.size() != size_t(kWidth) * kHeight)
+            return {};
+        std::set<uint32_t> seen;
         for (uint32_t p : argb)
-            colours.insert(p | 0xFF000000u);
-        EXPECT_GT(colours.size(), 8u) << name << " shows next to nothing";
+            seen.insert(p | 0xFF000000u);
+        EXPECT_GE(seen.size(), colours) << name << " shows next to nothing";
         if (!outDir.empty()) {
             std::vector<uint8_t> rgb;
             rgb.reserve(argb.size() * 3);
@@ -173,6 +244,7 @@ protected:
         }
         if (running)
             scene.Stop();
+        return argb;
     }
 
     std::unique_ptr<testsupport::HeadlessDevice> headless;
@@ -295,6 +367,145 @@ TEST_F(GalleryTest, BillBoards)
     boards->ResizeBuffer();
     Camera({0.0f, 0.0f, 0.0f}, 90.0f, 0.0f);
     Shoot("billboards", true);
+}
+
+TEST_F(GalleryTest, Model)
+{
+    bool absent = false;
+    std::string failure = Import("Collada/duck.dae", absent);
+    if (absent)
+        GTEST_SKIP() << "assimp-testmodels is not installed: no duck for the model picture";
+    ASSERT_EQ(failure, "");
+    Daylight();
+    auto* duck = Add<TNode_Model>("Model");
+    duck->SetMeshFile("duck.emd");
+    ASSERT_NE(duck->GetMesh(), nullptr);
+    duck->position = {0.0f, -0.1f, 5.0f};
+    duck->rotation = MatrixRotationY(2.4f);
+    duck->dirtyCount = 2;
+    Attach(*duck, "DynamicLghting");
+    Camera({0.0f, 0.0f, 0.0f}, 90.0f, 0.0f);
+    std::vector<uint32_t> argb = Shoot("model", false);
+    EXPECT_GT(Drawn(argb), argb.size() / 10) << "the duck covers a good part of the picture";
+    // Its texture is mostly yellow: most drawn pixels have red and green well above blue.
+    size_t yellow = 0;
+    for (uint32_t p : argb) {
+        int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+        yellow += r > 120 && g > 100 && b + 60 < g;
+    }
+    EXPECT_GT(yellow, Drawn(argb) / 2);
+}
+
+TEST_F(GalleryTest, AnimatedModel)
+{
+    bool absent = false;
+    std::string failure = Import("X/Testwuson.X", absent);
+    if (absent)
+        GTEST_SKIP() << "assimp-testmodels is not installed: no walking character for the picture";
+    ASSERT_EQ(failure, "");
+    Daylight();
+    auto* walker = Add<TNode_Model>("Model");
+    walker->SetMeshFile("Testwuson.emd");
+    ASSERT_TRUE(walker->SetAnimGraphFile("Testwuson.eap"));
+    ASSERT_NE(walker->GetAnimGraph(), nullptr);
+    walker->rotation = MatrixRotationY(1.5707964f);
+    walker->position = {0.0f, 0.0f, 4.0f};
+    walker->dirtyCount = 2;
+    Attach(*walker, "DynamicLghting"); // it has no texture: shading shows its shape
+    TAnimGraph& graph = *walker->GetAnimGraph();
+    int walk = graph.FindNode("Wuson_Walk");
+    ASSERT_GE(walk, 0);
+    graph.Play(walk);
+    graph.time = 900; // mid-stride
+    Camera({0.0f, 0.0f, 0.0f}, 90.0f, 0.0f);
+    std::vector<uint32_t> argb = Shoot("model_animated", false);
+    EXPECT_GT(Drawn(argb), 2000u);
+}
+
+// One picture per particle emitter type: a second of bursts, seen from the side.
+TEST_F(GalleryTest, ParticleEmitters)
+{
+    struct Case {
+        const char* picture;
+        const char* type;
+        const char* resource; // texture, or the name of the Model node drawn per particle
+        bool box;
+    };
+    const Case cases[] = {
+        {"particles_point", "ParticaleEmmiter", "particle.jpg", false},
+        {"particles_box", "ParticaleBoxEmmiter", "snowflake.jpg", true},
+        {"particles_model", "ParticaleModelEmmiter", "Ball", false},
+        {"particles_model_box", "ParticaleModelBoxEmmiter", "Ball", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        Fresh();
+        Camera({0.0f, 0.0f, 0.0f}, 90.0f, 0.0f);
+        bool models = std::strncmp(c.type, "ParticaleModel", 14) == 0;
+        if (models) {
+            Daylight();
+            // The model the particles copy, standing below the emitter.
+            TNode_Model* ball = Ball({0.0f, -1.6f, 8.0f}, 0.12f);
+            ball->SetName(c.resource);
+            ball->G = 0.55f, ball->B = 0.15f; // orange, to tell the copies from the lights
+        }
+        auto* e = Emitter<ParticleEmitter>(c.type, {0.0f, 0.0f, 8.0f}, c.box ? Vector3{4.0f, 0.5f, 1.0f} : Vector3{1.0f, 1.0f, 1.0f});
+        ASSERT_NE(e, nullptr);
+        std::strncpy(e->ResourceName(), c.resource, kEmitterNameSize - 1);
+        std::vector<uint32_t> argb = Shoot(c.picture, true, 21);
+        EXPECT_GT(e->liveCount, 20);
+        EXPECT_GT(Drawn(argb), 1500u);
+        if (auto* m = dynamic_cast<ModelParticleEmitter*>(e)) {
+            EXPECT_GT(m->drawnCount, 20u) << "each live particle drawn as the model";
+        }
+    }
+}
+
+// A selected Track and CameraTrack draw their curve (white) and handles (yellow), the camera
+// track also the line to its anchor's look-at point (red), as the editor shows them.
+TEST_F(GalleryTest, TrackPaths)
+{
+    struct Case {
+        const char* picture;
+        const char* type;
+        bool camera;
+    };
+    for (const Case& c : {Case{"track", "Track", false}, Case{"camera_track", "CameraTrack", true}}) {
+        SCOPED_TRACE(c.picture);
+        Fresh();
+        Camera({0.0f, 0.0f, 0.0f}, 90.0f, 0.0f);
+        TNode* node = Add<TNode>(c.type);
+        TrackPath& path = c.camera ? dynamic_cast<TNode_CameraTrack&>(*node).path : dynamic_cast<TNode_Track&>(*node).path;
+        // Two segments: a hump and a dip across the view, handles off the curve.
+        const float xyz[7][3] = {{-3, 0, 9}, {-2.5f, 2, 11}, {-1, 2, 11}, {0, 0, 10}, {1, -2, 9}, {2.5f, -1, 8}, {3, 0.5f, 9}};
+        path.points.clear();
+        for (const auto& p : xyz) {
+            PathPoint point;
+            point.SetPosition({p[0], p[1], p[2]});
+            path.points.push_back(point);
+        }
+        if (c.camera) {
+            PathPoint& anchor = path.points[3];
+            anchor.UseTPoint = true;
+            anchor.tx = 0.0f, anchor.ty = 2.5f, anchor.tz = 12.0f;
+        }
+        path.Rebuild();
+        node->SetSelected(true);
+        std::vector<uint32_t> argb = Shoot(c.picture, false, 2, c.camera ? 4 : 3);
+        size_t white = 0, yellow = 0, red = 0;
+        for (uint32_t p : argb) {
+            int r = int((p >> 16) & 255), g = int((p >> 8) & 255), b = int(p & 255);
+            white += r > 240 && g > 240 && b > 240;
+            yellow += r > 240 && g > 240 && b < 120;
+            red += r > 240 && g < 120 && b < 120;
+        }
+        EXPECT_GT(white, 200u) << "the curve";
+        EXPECT_GT(yellow, 40u) << "the handles";
+        if (c.camera)
+            EXPECT_GT(red, 20u) << "the look-at line";
+        else
+            EXPECT_EQ(red, 0u);
+    }
 }
 
 } // namespace
