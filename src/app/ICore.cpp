@@ -9,6 +9,8 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -118,6 +120,7 @@ int ICore::Run()
     // Frames are paced on the steady clock, not on timeGetTime, which tests replace with one
     // that moves only when they step it.
     auto nextFrame = std::chrono::steady_clock::now();
+    const ProgramOptions& options = GetProgramOptions();
     bool drawn = false; // the frame shows every message handled so far
     while (msg.message != WM_QUIT) {
         bool got = active ? PeekMessage(msg, true) : (GetMessage(msg), true);
@@ -142,9 +145,14 @@ int ICore::Run()
         }
         // A late frame moves the schedule instead of being made up in a burst.
         nextFrame = std::max(nextFrame + kFramePeriod, now);
+        // The whole frame, presents included; the pacing sleep before it is not part of it.
         Frame();
+        if (options.stats)
+            frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count());
         drawn = true;
     }
+    if (options.stats)
+        PrintFrameStats();
     return int(msg.wParam);
 }
 
@@ -156,6 +164,21 @@ bool ICore::NothingMoves() const
     const Scene& scene = GetScene();
     return !options.headless && options.frames == 0 && !scene.IsRunning() && scene.SceneObjects().empty() &&
            scene.SceneControllers().empty();
+}
+
+void ICore::PrintFrameStats() const
+{
+    std::vector<double> sorted = frameSeconds;
+    if (sorted.empty()) {
+        std::printf("%s: frame times: no frame was drawn\n", ProgramName(GetProgramOptions().program));
+        return;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) { return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))]; };
+    std::printf("%s: frame times over %zu frames: median %.3f ms, 95th percentile %.3f ms, worst %.3f ms\n",
+                ProgramName(GetProgramOptions().program), sorted.size(), at(0.5) * 1e3, at(0.95) * 1e3,
+                sorted.back() * 1e3);
+    std::fflush(stdout);
 }
 
 void ICore::OnDeviceLost() {}

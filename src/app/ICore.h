@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace voxra {
 
@@ -77,6 +78,10 @@ private:
     bool NothingMoves() const;
     // Counts a pass towards --frames and closes the window when the limit is reached.
     void CountFrameTowardsLimit();
+    // --stats: one line with the median and 95th-percentile frame times.
+    void PrintFrameStats() const;
+
+    std::vector<double> frameSeconds; // --stats: each frame's time
 };
 
 // The live frame (the one the window procedure forwards to), or null.

@@ -72,6 +72,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramKind program, ProgramOpti
                 error = "--frames needs a positive number";
                 return false;
             }
+        } else if (runs && a == "--stats") {
+            o.stats = true;
         } else if (runs && a == "--snapshot") {
             const char* v = value("--snapshot");
             if (!v)
@@ -116,7 +118,8 @@ std::string ProgramUsage(ProgramKind program)
     usage += "  --headless          run without a window, rendering offscreen (EGL)\n"
              "  --frames N          quit cleanly after N frames, as if the window were closed\n"
              "  --snapshot FILE     write the last presented frame as PNG when quitting\n"
-             "  --size WxH          back-buffer (and window) size for this run\n";
+             "  --size WxH          back-buffer (and window) size for this run\n"
+             "  --stats             print the median and 95th-percentile frame times when quitting\n";
     if (program == ProgramKind::SceneEditor) {
         usage += "  --scene FILE        load this scene file at start\n"
                  "  --save FILE         save the scene to this file when quitting\n";

@@ -19,6 +19,7 @@ struct ProgramOptions {
     int width = 0, height = 0;  // back-buffer size for this run (0 = from the settings)
     std::string scene;          // scene file to load at start (editor)
     std::string save;           // where to save the scene at exit (editor)
+    bool stats = false;         // print the median and 95th-percentile frame times at exit
     bool help = false;
 };
 

@@ -86,6 +86,13 @@ TEST(ProgramExitStatus, EveryOutcomeHasItsStatus)
         testsupport::WriteFile(dir / "good.xml", golden);
         testsupport::WriteFile(dir / "broken.xml", kBroken);
         std::filesystem::create_directory(dir / "folder");
+        // The scene's model names "Sphere.EMD", and a new model shows the editor's placeholder
+        // of that name: both present, so a good run has nothing to warn about.
+        const std::filesystem::path sphere = testpaths::SourceDir() / "data/Editor/Meshes/Sphere.EMD";
+        for (const char* folder : {"Data/Meshes", "Data/Editor/Meshes"}) {
+            std::filesystem::create_directories(dir / folder);
+            std::filesystem::copy_file(sphere, dir / folder / "Sphere.EMD");
+        }
         testsupport::ChildProcess child;
         ASSERT_TRUE(child.Start(testpaths::BinDir() / c.program, c.args, dir.Path(), dir / "out.txt", {},
                                 dir / "err.txt"));

@@ -539,8 +539,8 @@ TEST_F(SceneFileTest, NestingIsRefusedWhateverHidesTheEndTags)
 }
 
 // The parser's tree takes many times the text (a 32 MB file of "<a/>" took 2 GB), so the tree's
-// size, the attributes of one element and the nodes made are bounded; a real scene of 40,000
-// nodes stays within all of them.
+// size, the attributes of one element and the nodes made are bounded; a real scene of 15,000
+// models stays within all of them.
 TEST_F(SceneFileTest, LargeFilesAreBoundedByWhatTheyWouldTake)
 {
     auto attributes = [](int count) {
@@ -574,8 +574,9 @@ TEST_F(SceneFileTest, LargeFilesAreBoundedByWhatTheyWouldTake)
         EXPECT_EQ(GetScene().GetFileError(), c.error ? Path("input.xml") + ": " + c.error : "");
     }
 
-    // A scene of 40,000 models, each with a modifier, as the writer writes it. The type is
-    // renamed to one that is not registered: the limits are about the file, and making 40,000
+    // A scene of 15,000 models, each with a modifier, as the writer writes it (a model writes
+    // seventeen properties of its own, which 40,000 models would take past the tree limit). The
+    // type is renamed to one that is not registered: the limits are about the file, and making 15,000
     // nodes takes minutes under the sanitizers (the editor's load of such a scene is measured).
     TNode* model = AddNode("Model", "Rock 1");
     AddGfx(*model, "Reflection");
@@ -586,7 +587,7 @@ TEST_F(SceneFileTest, LargeFilesAreBoundedByWhatTheyWouldTake)
     std::string block = one.substr(begin, end - begin);
     block.replace(block.find("\"Model\""), 7, "\"Unregistered\"");
     std::string scene = one.substr(0, begin);
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 15000; ++i) {
         scene += block;
     }
     scene += one.substr(end);

@@ -1,9 +1,13 @@
 // voxra-emd: writes a simple EMD shape: a quad, a box or a sphere, with one textured material.
 // Arguments are checked before anything is built, and the mesh is read back as the engine
 // would read it before it is written, so the tool never leaves a file the engine refuses.
+// "voxra-emd info FILE" prints what a mesh, clip or graph file holds, as the engine reads it.
+#include "anim/EapFormat.h"
+#include "anim/EsaFormat.h"
 #include "core/FileIO.h"
 #include "render/EmdWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +29,7 @@ constexpr long kMinBands = 2, kMinSectors = 3, kMaxSegments = 1024;
 
 const char kUsage[] =
     "usage: voxra-emd SHAPE OUT.emd [--texture NAME] [--size X Y Z] [--segments BANDS SECTORS]\n"
+    "       voxra-emd info FILE\n"
     "\n"
     "  SHAPE is quad (X by Y), box (X by Y by Z) or sphere (radius X). Sizes default to 1 and\n"
     "  lie above 0 and at most 1000000. A sphere has 2 to 1024 latitude bands and 3 to 1024\n"
@@ -32,7 +37,12 @@ const char kUsage[] =
     "  (SECTORS + 1). The texture name (at most 127 bytes) is stored as given and looked up in\n"
     "  \"Data\\Textures\\\".\n"
     "\n"
-    "Exit status: 0 written, 1 the file could not be written, 2 bad arguments.\n";
+    "\n"
+    "  info prints an EMD mesh's objects, vertices, triangles, bones and bounding box, an ESA\n"
+    "  clip's bones, keys and duration, or an EAP graph's nodes and clips.\n"
+    "\n"
+    "Exit status: 0 written (or described), 1 the file could not be written (or read),\n"
+    "2 bad arguments.\n";
 
 int UsageError(const std::string& message)
 {
@@ -68,10 +78,81 @@ bool ParseCount(const char* text, long& out)
     return true;
 }
 
+int Info(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(path, bytes, error, {.maxBytes = size_t(256) << 20})) {
+        std::fprintf(stderr, "voxra-emd: %s\n", error.c_str());
+        return 1;
+    }
+    const char* file = path.c_str();
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "emd", 4) == 0) {
+        EmdFile emd;
+        if (!ParseEmd(bytes.data(), bytes.size(), emd, &error)) {
+            std::fprintf(stderr, "voxra-emd: %s: not a mesh the engine reads: %s\n", file, error.c_str());
+            return 1;
+        }
+        size_t vertices = 0, triangles = 0;
+        Vector3 mn, mx;
+        bool any = false;
+        for (const EmdObject& o : emd.objects) {
+            vertices += o.vertices.size();
+            for (const EmdFaceGroup& g : o.groups)
+                triangles += g.faceCount;
+            for (const EmdVertex& v : o.vertices) {
+                mn = any ? Vec3Minimize(mn, v.position) : v.position;
+                mx = any ? Vec3Maximize(mx, v.position) : v.position;
+                any = true;
+            }
+        }
+        std::printf("%s: mesh version 0x%04x, %zu objects, %zu vertices, %zu triangles, %zu materials, %zu bones, "
+                    "box (%g %g %g) to (%g %g %g)\n",
+                    file, emd.version, emd.objects.size(), vertices, triangles, emd.materials.size(), emd.bones.size(),
+                    double(mn.x), double(mn.y), double(mn.z), double(mx.x), double(mx.y), double(mx.z));
+        for (const EmdObject& o : emd.objects) {
+            size_t faces = 0;
+            for (const EmdFaceGroup& g : o.groups)
+                faces += g.faceCount;
+            std::printf("  object \"%s\": %zu vertices, %zu triangles\n", o.name, o.vertices.size(), faces);
+        }
+        for (const EmdMaterial& m : emd.materials)
+            std::printf("  material: texture \"%s\", light map \"%s\"\n", m.texture, m.secondTexture);
+        return 0;
+    }
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "esa", 4) == 0) {
+        EsaClip clip;
+        if (!ParseEsa(bytes.data(), bytes.size(), clip, &error)) {
+            std::fprintf(stderr, "voxra-emd: %s: not a clip the engine reads: %s\n", file, error.c_str());
+            return 1;
+        }
+        size_t keys = 0;
+        for (const EsaTrack& t : clip.tracks)
+            keys = std::max(keys, t.positions.size());
+        std::printf("%s: clip, %zu bones, %zu keys per bone, every %d ms, %.3f s\n", file, clip.tracks.size(), keys,
+                    clip.interval, clip.length / 1000.0);
+        return 0;
+    }
+    EapGraph graph;
+    if (!ParseEap(reinterpret_cast<const char*>(bytes.data()), bytes.size(), graph, &error)) {
+        std::fprintf(stderr, "voxra-emd: %s: neither a mesh, a clip nor a graph: %s\n", file, error.c_str());
+        return 1;
+    }
+    std::printf("%s: graph, %zu nodes, %zu clips, starts at \"%s\"\n", file, graph.nodes.size(),
+                graph.sequences.size(), graph.startNode.c_str());
+    for (const EapSequence& s : graph.sequences)
+        std::printf("  clip %s%s\n", s.path.c_str(), s.name.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0)
+        return Info(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "info") == 0)
+        return UsageError("info takes one file");
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
         return 0;
