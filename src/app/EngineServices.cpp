@@ -7,6 +7,7 @@
 #include "render/RenderDevice.h"
 #include "render/ShaderManager.h"
 #include "render/TextureManager.h"
+#include "sound/SoundSystem.h"
 
 namespace voxra {
 
@@ -29,6 +30,7 @@ int EngineServices::CreateDevice(platform::Window* window)
     GetBufferPool().Init(window);
     GetShaderManager().Init(window);
     GetMeshManager().Init(window);
+    GetSoundSystem().Init(window);
     return result;
 }
 
@@ -53,6 +55,10 @@ void EngineServices::Rebind(platform::Window* window)
     GetShaderManager().Init(window);
 }
 
-void EngineServices::Shutdown() { GetRenderDevice().Release(); }
+void EngineServices::Shutdown()
+{
+    GetRenderDevice().Release();
+    GetSoundSystem().Unload();
+}
 
 } // namespace voxra

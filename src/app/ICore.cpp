@@ -7,6 +7,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "scene/Scene.h"
+#include "sound/SoundSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -235,6 +236,8 @@ void ICore::Frame()
     ProcessEditing();
     if (!device.HasDevice())
         return;
+    // Streams are refilled (and their end callbacks run) even while the device is lost.
+    GetSoundSystem().Update();
     HRESULT level = device.TestCooperativeLevel();
     if (level == ERR_DEVICELOST) {
         OnDeviceLost();
