@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "scene/Scene.h"
@@ -105,6 +106,7 @@ int ICore::Run()
     CreateDevice();
     SetupRenderStates();
     InitApplication();
+    GetInputDevice().Init(window, false);
     lastFrameTime = timeGetTime();
 
     Msg msg;
@@ -191,7 +193,9 @@ void ICore::RestoreDevice()
     RenderDevice& device = GetRenderDevice();
     EngineServices& services = GetEngineServices();
     services.BeforeReset();
+    GetInputDevice().Release();
     services.ResetDevice(window);
+    GetInputDevice().Init(window, false);
     SetupRenderStates();
     services.AfterReset();
     OnDeviceRestored();
@@ -226,11 +230,13 @@ void ICore::Frame()
         CountFrameTowardsLimit();
         return;
     }
+    InputDevice& input = GetInputDevice();
+    input.ReadMouse();
+    input.ReadKeyboard();
     Scene& scene = GetScene();
     scene.EditorMouse(mouseState);
     ProcessMouse();
-    // No keyboard device exists yet, so the scene never sees an Escape press.
-    scene.EditorKeyboard(false);
+    scene.EditorKeyboard(input.KeyDown(DIK_ESCAPE, 1));
     ProcessKeyboard();
     ProcessCommands();
     ProcessEditing();
@@ -285,11 +291,19 @@ LRESULT ICore::WindowProcedure(Window* w, uint32_t message, WPARAM wParam, LPARA
         GetRenderDevice().WriteVideoIni();
         OnDestroy();
         Shutdown();
+        GetInputDevice().Release();
         running = false;
         PostQuitMessage(exitStatus);
         return 0;
     }
-    case WM_ACTIVATE: active = true; break;
+    case WM_ACTIVATE:
+        // Every activation sets active, so the devices are asked for each time; the input
+        // source refuses them while another window has the focus and gives them back on the
+        // first read after it returns.
+        active = true;
+        GetInputDevice().SetKeyboardActive(true);
+        GetInputDevice().SetMouseActive(true);
+        break;
     case WM_PAINT:
         // Nothing to fill: the device's next present repaints the whole client area.
         break;

@@ -3,6 +3,7 @@
 #include "editor/C_App.h"
 #include "editor/EditorMarkers.h"
 #include "app/ProgramOptions.h"
+#include "nodes/TrackPath.h"
 #include "render/RenderDevice.h"
 #include "scene/Scene.h"
 
@@ -13,6 +14,10 @@ void C_App::SetupRenderStates() { SetupEditorRenderStates(); }
 void C_App::InitApplication()
 {
     const ProgramOptions& options = GetProgramOptions();
+    // Paths show their points with the editor's marker spheres.
+    SetPathMarkerDrawer([](float x, float y, float z, float scale, uint32_t color) {
+        GetEditorMarkers().DrawMarkerSphere(x, y, z, scale, color);
+    });
     Scene& scene = GetScene();
     scene.Reset();
     if (!options.scene.empty() && scene.Load(options.scene.c_str()) != 0) {

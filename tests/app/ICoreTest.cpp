@@ -5,6 +5,8 @@
 #include "core/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
+#include "scene/Scene.h"
 #include "render/RenderDevice.h"
 #include "support/TempDir.h"
 
@@ -158,6 +160,33 @@ TEST_F(ICoreTest, MouseIsKeptRelativeToTheBackBufferAcrossAResize)
     app->mouseFrozen = true;
     app->WindowProcedure(app->window, WM_MOUSEMOVE, 0, MakeLParam(100, 100));
     EXPECT_FLOAT_EQ(app->mouseState.pixelX, -10.0f);
+}
+
+TEST_F(ICoreTest, EscapeStopsAPlayingSceneAndActivationTakesTheKeyboardBack)
+{
+    StartDevice();
+    InputFeed& feed = SystemInputFeed();
+    feed.Reset();
+    InputDevice& input = GetInputDevice();
+    ASSERT_TRUE(input.Init(app->window, false));
+    GetScene().Start();
+    app->Frame();
+    EXPECT_TRUE(GetScene().IsRunning());
+    feed.PressKey(DIK_ESCAPE);
+    app->Frame();
+    EXPECT_FALSE(GetScene().IsRunning()) << "Escape pressed this frame ends play";
+
+    // Another window took the focus: nothing arrives until the window is active again.
+    feed.SetFocus(false);
+    feed.SetFocus(true);
+    feed.PressKey(DIK_A);
+    app->WindowProcedure(app->window, WM_ACTIVATE, WA_ACTIVE, 0);
+    feed.PressKey(DIK_B);
+    app->Frame();
+    EXPECT_FALSE(input.KeyDown(DIK_A, 1));
+    EXPECT_TRUE(input.KeyDown(DIK_B, 1));
+    input.Release();
+    feed.Reset();
 }
 
 TEST_F(ICoreTest, MessagesReachTheHookExceptCloseAndDestroy)

@@ -1,7 +1,8 @@
 // Fuzzes the scene loader: any bytes must load what they can or fail cleanly. Whatever loads
 // must also save, load back with the same nodes, and after that one save reproduce itself byte
-// for byte (the first save may normalise names that were not UTF-8). The nesting check must
-// measure exactly the tree the parser builds: a difference at any depth is a way past it.
+// for byte (the first save may normalise names that were not UTF-8), and play a few frames.
+// The nesting check must measure exactly the tree the parser builds: a difference at any depth
+// is a way past it.
 #include "scene/Scene.h"
 
 #include <tinyxml.h>
@@ -95,6 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (scene.Load(second.c_str()) != 0 || scene.Save(first.c_str()) != 0 || ReadAll(first) != ReadAll(second)) {
             __builtin_trap();
         }
+        // Playing what loaded must end as well: paths walked (a huge step too), triggers fired,
+        // the controller flying its tracks.
+        scene.Start();
+        for (float step : {0.5f, 0.0f, 0.25f, 1.0e6f, 0.016f}) {
+            scene.Update(step);
+        }
+        scene.Stop();
     }
     scene.Clear();
     return 0;

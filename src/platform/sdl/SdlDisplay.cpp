@@ -1,5 +1,6 @@
 // The SDL display: real windows, input events turned into window messages, the cursor, and
 // message boxes on screen.
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowInternal.h"
 #include "platform/gl/GlContext.h"
@@ -12,6 +13,10 @@
 
 namespace voxra::platform {
 namespace {
+
+// The DIK table is written against the USB usages SDL's scancodes are.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_APPLICATION == 101 && SDL_SCANCODE_LCTRL == 224 &&
+              SDL_SCANCODE_RGUI == 231);
 
 Window* FindBySdlId(uint32_t id)
 {
@@ -61,8 +66,14 @@ void TranslateSdlEvent(const SDL_Event& e)
         if (!w)
             return;
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: PostToQueue(w, WM_ACTIVATE, WA_ACTIVE, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: PostToQueue(w, WM_ACTIVATE, WA_INACTIVE, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SystemInputFeed().SetFocus(true);
+            PostToQueue(w, WM_ACTIVATE, WA_ACTIVE, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SystemInputFeed().SetFocus(false);
+            PostToQueue(w, WM_ACTIVATE, WA_INACTIVE, 0);
+            break;
         case SDL_WINDOWEVENT_CLOSE: PostToQueue(w, WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_EXPOSED:
             if (!w->paintPending) {
@@ -87,6 +98,7 @@ void TranslateSdlEvent(const SDL_Event& e)
         Window* w = FindBySdlId(e.motion.windowID);
         if (!w)
             return;
+        SystemInputFeed().MoveMouse(e.motion.xrel, e.motion.yrel);
         PostToQueue(w, WM_SETCURSOR, 0, 0);
         PostToQueue(w, WM_MOUSEMOVE, 0, MousePosition(w, e.motion.x, e.motion.y));
         break;
@@ -97,6 +109,12 @@ void TranslateSdlEvent(const SDL_Event& e)
         if (!w)
             return;
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        int inputButton = e.button.button == SDL_BUTTON_LEFT     ? 0
+                          : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                          : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                          : e.button.button == SDL_BUTTON_X1     ? 3
+                                                                 : -1;
+        SystemInputFeed().SetButton(inputButton, down);
         uint32_t message = 0;
         if (e.button.button == SDL_BUTTON_LEFT)
             message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -111,16 +129,31 @@ void TranslateSdlEvent(const SDL_Event& e)
     case SDL_MOUSEWHEEL: {
         Window* w = FindBySdlId(e.wheel.windowID);
         if (w)
+            SystemInputFeed().TurnWheel(e.wheel.y * 120);
+        if (w)
             PostToQueue(w, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint32_t>(e.wheel.y * 120) << 16), 0);
         break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         Window* w = FindBySdlId(e.key.windowID);
-        uint32_t vk = VirtualKeyFromSdl(e.key.keysym.sym);
-        if (!w || vk == 0)
+        if (!w)
             return;
-        LPARAM l = static_cast<LPARAM>((e.key.keysym.scancode & 0xFF) << 16);
+        uint8_t dik = DikFromScancode(e.key.keysym.scancode);
+        InputFeed& feed = SystemInputFeed();
+        feed.SetCapsLock((e.key.keysym.mod & KMOD_CAPS) != 0);
+        // The keyboard device reports changes, not the typematic repeats.
+        if (!e.key.repeat) {
+            if (e.type == SDL_KEYDOWN)
+                feed.PressKey(dik, e.key.timestamp);
+            else
+                feed.ReleaseKey(dik, e.key.timestamp);
+        }
+        uint32_t vk = VirtualKeyFromSdl(e.key.keysym.sym);
+        if (vk == 0)
+            return;
+        // As Windows packs it: the scan code in bits 16-23, the extended-key flag in bit 24.
+        LPARAM l = static_cast<LPARAM>((uint32_t(dik & 0x7F) << 16) | (uint32_t(dik & 0x80) << 17));
         if (e.key.repeat)
             l |= static_cast<LPARAM>(1) << 30;
         PostToQueue(w, e.type == SDL_KEYDOWN ? WM_KEYDOWN : WM_KEYUP, vk, l);
