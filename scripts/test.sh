@@ -13,6 +13,8 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+# The node gallery's pictures, so its scenes never rot.
+JOBS="$jobs" scripts/gallery.sh build-asan/gallery
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOXRA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target fuzzers

@@ -360,7 +360,14 @@ std::string WrapPixelShader(const std::string& userSource, uint8_t alphaFunc, ui
     return o.str();
 }
 
-std::string ProbeFragmentShader() { return std::string(kVersion) + kFragmentInputs + "void main() { fragColor = vColor0; }\n"; }
+// Reads every vertex output, so the probe link keeps each constant a vertex stage spends on any
+// of them (a world position in a coordinate set, say), not only on the first colour.
+std::string ProbeFragmentShader()
+{
+    return std::string(kVersion) + kFragmentInputs +
+           "void main() { fragColor = vColor0 + vColor1 + vTexCoord0 + vTexCoord1 + vTexCoord2 + vTexCoord3 +"
+           " vTexCoord4 + vTexCoord5 + vTexCoord6 + vTexCoord7 + vec4(vFogDepth); }\n";
+}
 
 std::string ProbeVertexShader()
 {
