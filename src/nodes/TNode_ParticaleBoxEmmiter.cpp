@@ -4,7 +4,7 @@
 namespace voxra {
 
 TNode_ParticaleBoxEmmiter_Desc::TNode_ParticaleBoxEmmiter_Desc()
-    : NodeType({.typeName = "ParticaleBoxEmmiter",
+    : EmitterType({.typeName = "ParticaleBoxEmmiter",
           .listKind = kListGeomObj,
           .category = "Particals",
           .label = "Box",

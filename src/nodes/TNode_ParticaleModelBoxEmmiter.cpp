@@ -4,7 +4,7 @@
 namespace voxra {
 
 TNode_ParticaleModelBoxEmmiter_Desc::TNode_ParticaleModelBoxEmmiter_Desc()
-    : NodeType({.typeName = "ParticaleModelBoxEmmiter",
+    : EmitterType({.typeName = "ParticaleModelBoxEmmiter",
           .listKind = kListGeomObj,
           .category = "Particals",
           .label = "EMD Box",

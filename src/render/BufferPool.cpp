@@ -190,6 +190,29 @@ void* BufferPool::LockVertices(int handle)
     return data;
 }
 
+void* BufferPool::LockVertices(int handle, uint32_t firstVertex, uint32_t vertexCount)
+{
+    VertexSlot* slot = Vertex(handle);
+    if (!slot || !slot->valid || !slot->buffer || vertexCount == 0 || firstVertex >= slot->vertexCount ||
+        vertexCount > slot->vertexCount - firstVertex)
+        return nullptr;
+    uint32_t stride = VertexStride(handle);
+    void* data = nullptr;
+    if (Failed(slot->buffer->Lock(firstVertex * stride, vertexCount * stride, &data, 0)))
+        return nullptr;
+    return data;
+}
+
+void BufferPool::ReleaseVertexBuffer(int& handle)
+{
+    if (VertexSlot* slot = Vertex(handle)) {
+        SafeRelease(slot->buffer);
+        slot->valid = false;
+        slot->vertexCount = 0;
+    }
+    handle = -1;
+}
+
 void BufferPool::UnlockVertices(int handle)
 {
     VertexSlot* slot = Vertex(handle);

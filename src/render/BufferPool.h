@@ -85,6 +85,10 @@ public:
 
     // The whole buffer, or null.
     void* LockVertices(int handle);
+    // Only vertices first .. first + count - 1, so Unlock sends just those to the GPU (buffers
+    // rewritten every frame, such as particles, fill only what they draw). Null when the range
+    // is empty or leaves the buffer.
+    void* LockVertices(int handle, uint32_t firstVertex, uint32_t vertexCount);
     void UnlockVertices(int handle);
     uint16_t* LockIndices(int handle);
     void UnlockIndices(int handle);
@@ -102,6 +106,9 @@ public:
     int IndexSlotCount() const { return int(indexSlots.size()); }
     int FormatCount() const { return int(formats.size()); }
     int FormatOf(int handle) const;
+
+    // Lets one buffer go (its owner is gone) and sets the handle to -1. The slot stays, empty.
+    void ReleaseVertexBuffer(int& handle);
 
     // Drops every buffer and declaration (shutdown).
     void ReleaseAll();
