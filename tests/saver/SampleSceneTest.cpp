@@ -77,9 +77,9 @@ TEST(SampleSceneTest, TheHacksSceneLoadsEveryFileAndDrawsALitFrame)
         ASSERT_TRUE(saver.CreateSaverWindow(c));
         EXPECT_EQ(saver.RunSaver(), 0);
 
-        // Sky, three lights and the sun, ground, wuson and duck, fireflies, music, a sound, two
-        // camera tracks and the controller, and the per-pixel lighting and flare modifiers.
-        EXPECT_EQ(saver.nodes, 18);
+        // Sky, three lights and the sun, wuson and duck, fireflies, music, a sound, two camera
+        // tracks and the controller, and the per-pixel lighting and flare modifiers.
+        EXPECT_EQ(saver.nodes, 16);
         ASSERT_EQ(saver.argb.size(), size_t(saver.width) * saver.height);
         ASSERT_GT(saver.width, 0u);
         std::set<uint32_t> colours;
