@@ -1,14 +1,16 @@
 // The sample scene as the installed hack carries it: the archive packed into build/hack is played
-// headless for a few frames; every file the scene names must be found (no message box, no missing
-// or damaged file in the log), its nodes must all load, and the frame must show a lit scene, not
-// the shell's blue nor black.
+// headless for a few frames, its sound into a loopback device; every file the scene names must be
+// found (no message box, no missing or damaged file in the log), its nodes must all load, its
+// music and hum must play, and the frame must show a lit scene, not the shell's blue nor black.
 #include "core/Log.h"
 #include "core/MessageBox.h"
 #include "nodes/NodeTypes.h"
+#include "platform/audio/AudioDevice.h"
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "saver/CSSWrapper.h"
 #include "scene/Scene.h"
+#include "sound/SoundSystem.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -37,12 +39,22 @@ public:
         GetLog().Open(logPath.c_str());
         // The shell keeps missing textures quiet for a user; here each one must be heard.
         GetTextureManager().Quiet = false;
+        // A device that mixes into memory, so the scene's sound files are read and played even
+        // where the machine has no sound card.
+        std::string why;
+        GetSoundSystem().InitWithDevice(OpenLoopbackAudioDevice(44100, why));
+        EXPECT_TRUE(GetSoundSystem().IsAvailable()) << why;
     }
     void Render() override
     {
         CSSWrapper::Render();
         if (nodes == 0)
             nodes = GetScene().CountNodes();
+        SoundSystem& sound = GetSoundSystem();
+        for (int i = 0; i < sound.StreamCount(); ++i)
+            streamsPlaying += sound.IsStreamPlaying(i);
+        for (int i = 0; i < sound.SampleCount(); ++i)
+            samplesPlaying += sound.IsSamplePlaying(i);
         uint32_t w = 0, h = 0;
         GetRenderDevice().Device()->ReadPresentedFrame(argb, w, h);
         width = w, height = h;
@@ -51,6 +63,7 @@ public:
     std::vector<uint32_t> argb;
     uint32_t width = 0, height = 0;
     int32_t nodes = 0;
+    int streamsPlaying = 0, samplesPlaying = 0; // summed over the frames
 };
 
 TEST(SampleSceneTest, TheHacksSceneLoadsEveryFileAndDrawsALitFrame)
@@ -80,6 +93,8 @@ TEST(SampleSceneTest, TheHacksSceneLoadsEveryFileAndDrawsALitFrame)
         // Sky, three lights and the sun, wuson and duck, fireflies, music, a sound, two camera
         // tracks and the controller, and the per-pixel lighting and flare modifiers.
         EXPECT_EQ(saver.nodes, 16);
+        EXPECT_GT(saver.streamsPlaying, 0) << "no music";
+        EXPECT_GT(saver.samplesPlaying, 0) << "no lantern hum";
         ASSERT_EQ(saver.argb.size(), size_t(saver.width) * saver.height);
         ASSERT_GT(saver.width, 0u);
         std::set<uint32_t> colours;
