@@ -419,7 +419,13 @@ TEST_F(TrackTest, PointsPastTheLimitAreSkippedWhenRead)
     text += "</SceneObjects></Scene>";
     fs::path file = tempDir / "points-200.xml";
     std::ofstream(file, std::ios::binary) << text;
+    fs::path log = tempDir / "Log.txt";
+    GetLog().Open(log.c_str());
     ASSERT_EQ(GetScene().Load(file.c_str()), 0) << GetScene().GetFileError();
+    GetLog().Close();
+    EXPECT_NE(ReadBytes(log).find("CameraTrack: a path holds at most 150 points; 50 more were skipped."),
+              std::string::npos)
+        << ReadBytes(log);
     auto* track = dynamic_cast<TNode_Track*>(FindNodeByName("Track"));
     auto* camera = dynamic_cast<TNode_CameraTrack*>(FindNodeByName("CameraTrack"));
     ASSERT_TRUE(track && camera);
