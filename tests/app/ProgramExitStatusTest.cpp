@@ -93,6 +93,16 @@ TEST(ProgramExitStatus, EveryOutcomeHasItsStatus)
             std::filesystem::create_directories(dir / folder);
             std::filesystem::copy_file(sphere, dir / folder / "Sphere.EMD");
         }
+        // Its point light shows the lamp icon and its flare the particle texture. Where the
+        // particle textures are not in the tree yet, another picture of ours stands in.
+        std::filesystem::copy_file(testpaths::SourceDir() / "data/Editor/Meshes/Lamp.EMD",
+                                   dir / "Data/Editor/Meshes/Lamp.EMD");
+        std::filesystem::create_directories(dir / "Data/Textures");
+        const std::filesystem::path particle = testpaths::SourceDir() / "data/Textures/particle.jpg";
+        std::filesystem::copy_file(std::filesystem::exists(particle)
+                                       ? particle
+                                       : testpaths::SourceDir() / "data/Textures/SkyBox/day_up.jpg",
+                                   dir / "Data/Textures/particle.jpg");
         testsupport::ChildProcess child;
         ASSERT_TRUE(child.Start(testpaths::BinDir() / c.program, c.args, dir.Path(), dir / "out.txt", {},
                                 dir / "err.txt"));

@@ -121,6 +121,28 @@ TEST_F(SunDrawTest, BehindOrBeyond35DegreesNothingIsDrawn)
     }
 }
 
+TEST_F(SunDrawTest, ASunBehindAWallGoesDarkOneFrameLate)
+{
+    WriteMesh("Meshes/wall.emd", MakeBoxEmd(20.0f, 20.0f, 0.2f, ""));
+    Mesh* wall = GetMeshManager().GetMesh(GetMeshManager().LoadMesh("wall.emd", "Data/Meshes/").index);
+    ASSERT_NE(wall, nullptr);
+    wall->SetPosition(0.0f, 0.0f, 2.0f);
+    SceneStates();
+    auto frame = [&] {
+        Clear();
+        GetShaderManager().SetShaders(nullptr, nullptr);
+        wall->Render();
+        // The wall stays in depth only, so what the sun adds shows on black.
+        GetRenderDevice().Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        sun->Render();
+        return Pixel(32, 32);
+    };
+    EXPECT_GT(Red(frame()), 200);
+    EXPECT_EQ(sun->LastVisibility(), 1.0f); // nothing measured yet: drawn in full
+    EXPECT_COLOR_NEAR(frame(), 0xFF000000u, 1); // a black corona and clear sprites add nothing
+    EXPECT_EQ(sun->LastVisibility(), 0.0f);
+}
+
 class FadeDrawTest : public NodeDrawTest {
 protected:
     void SetUp() override
