@@ -338,6 +338,7 @@ void BM_Model_Emitter(benchmark::State& state)
     emitter->settings.NumPerSpawn = kParticleCapacity;
     emitter->settings.spawnCountdown = 0.0f;
     emitter->Update(kFrame);
+    emitter->Burst(); // refills what that frame's advance let die
     GetScene().Start();
     RenderDevice& d = GetRenderDevice();
     SubmitLoop(state, [&] {

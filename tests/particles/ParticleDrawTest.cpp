@@ -155,6 +155,42 @@ TEST_F(ParticleDrawTest, TexturesComeFromDataTexturesAndNamesLeavingDataAreMissi
     }
 }
 
+// The pool's support for buffers rewritten every frame: a range lock, and letting one go.
+TEST_F(ParticleDrawTest, VertexRangesLockWithinTheBufferAndAReleasedBufferIsGone)
+{
+    BufferPool& pool = GetBufferPool();
+    int handle = -1;
+    ASSERT_TRUE(pool.CreateVertexBuffer(handle, FormatLit, 60));
+    struct Case {
+        uint32_t first, count;
+        bool locks;
+    } cases[] = {{0, 60, true}, {10, 5, true}, {59, 1, true}, {0, 0, false}, {60, 1, false}, {50, 11, false},
+                 {0xFFFFFFF0u, 0x20u, false}};
+    for (const Case& c : cases) {
+        void* data = pool.LockVertices(handle, c.first, c.count);
+        EXPECT_EQ(data != nullptr, c.locks) << c.first << " + " << c.count;
+        if (data)
+            pool.UnlockVertices(handle);
+    }
+    // What a range lock writes lands at its place in the buffer.
+    auto* range = static_cast<VertexLit*>(pool.LockVertices(handle, 10, 2));
+    ASSERT_NE(range, nullptr);
+    range[0].x = 7.0f;
+    range[1].x = 8.0f;
+    pool.UnlockVertices(handle);
+    auto* whole = static_cast<VertexLit*>(pool.LockVertices(handle));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole[10].x, 7.0f);
+    EXPECT_EQ(whole[11].x, 8.0f);
+    pool.UnlockVertices(handle);
+
+    const int released = handle;
+    pool.ReleaseVertexBuffer(handle);
+    EXPECT_EQ(handle, -1);
+    EXPECT_FALSE(pool.IsValidVertexBuffer(released));
+    EXPECT_EQ(pool.LockVertices(released), nullptr);
+}
+
 TEST_F(ParticleDrawTest, ASelectedEmitterShowsItsConeInTranslucentCyanOnlyWhileEditing)
 {
     struct Case {
