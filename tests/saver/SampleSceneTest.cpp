@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "nodes/NodeTypes.h"
 #include "platform/audio/AudioDevice.h"
+#include "render/Mesh.h"
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "saver/CSSWrapper.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <strings.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,8 +50,17 @@ public:
     void Render() override
     {
         CSSWrapper::Render();
-        if (nodes == 0)
+        if (nodes == 0) {
             nodes = GetScene().CountNodes();
+            // Textures read from the archive are skipped without a word when missing; every
+            // material texture a loaded mesh names must have found its file.
+            MeshManager& meshes = GetMeshManager();
+            for (int i = 0; i < meshes.EntryCount(); ++i)
+                if (Mesh* mesh = meshes.GetMesh(i))
+                    for (const MeshMaterial& m : mesh->materials)
+                        if (m.texture.name[0] && strcasecmp(m.texture.name, "none") != 0 && m.texture.index < 0)
+                            missingTextures.push_back(m.texture.name);
+        }
         SoundSystem& sound = GetSoundSystem();
         for (int i = 0; i < sound.StreamCount(); ++i)
             streamsPlaying += sound.IsStreamPlaying(i);
@@ -63,6 +74,7 @@ public:
     std::vector<uint32_t> argb;
     uint32_t width = 0, height = 0;
     int32_t nodes = 0;
+    std::vector<std::string> missingTextures;
     int streamsPlaying = 0, samplesPlaying = 0; // summed over the frames
 };
 
@@ -93,6 +105,7 @@ TEST(SampleSceneTest, TheHacksSceneLoadsEveryFileAndDrawsALitFrame)
         // Sky, three lights and the sun, wuson and duck, fireflies, music, a sound, two camera
         // tracks and the controller, and the per-pixel lighting and flare modifiers.
         EXPECT_EQ(saver.nodes, 16);
+        EXPECT_TRUE(saver.missingTextures.empty()) << saver.missingTextures.front();
         EXPECT_GT(saver.streamsPlaying, 0) << "no music";
         EXPECT_GT(saver.samplesPlaying, 0) << "no lantern hum";
         ASSERT_EQ(saver.argb.size(), size_t(saver.width) * saver.height);
