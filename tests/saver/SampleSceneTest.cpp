@@ -102,9 +102,10 @@ TEST(SampleSceneTest, TheHacksSceneLoadsEveryFileAndDrawsALitFrame)
         ASSERT_TRUE(saver.CreateSaverWindow(c));
         EXPECT_EQ(saver.RunSaver(), 0);
 
-        // Sky, three lights and the sun, wuson and duck, fireflies, music, a sound, two camera
-        // tracks and the controller, and the per-pixel lighting and flare modifiers.
-        EXPECT_EQ(saver.nodes, 16);
+        // Sky, three lights and the sun, wuson and duck, the wuson's trail, fireflies, music, a
+        // sound, two camera tracks and the controller, and the per-pixel lighting, flare and
+        // track modifiers.
+        EXPECT_EQ(saver.nodes, 18);
         EXPECT_TRUE(saver.missingTextures.empty()) << saver.missingTextures.front();
         EXPECT_GT(saver.streamsPlaying, 0) << "no music";
         EXPECT_GT(saver.samplesPlaying, 0) << "no lantern hum";
