@@ -4,13 +4,20 @@
 //       against (2) decoding every file of the same archive once, its peer in the same run;
 //   (3) the floor under (1): a bare window, the device and its services and one cleared frame;
 //   (4) frame time of the running scene: median and 95th percentile over 200 frames.
-//   voxra_bench_saver [--archive FILE] [benchmark flags]   (default: the hack's media.rar)
+//   voxra_bench_saver [--archive FILE] [benchmark flags]   (default: the hack's media.rar, which
+//   carries the sample scene; the nodes counter says how many nodes and modifiers it loaded)
 // At exit it prints start/decode as a ratio of the best repetitions (the aim is within 2x).
 #include "app/EngineServices.h"
 #include "archive/MediaArchive.h"
+#include "nodes/NodeTypes.h"
+#include "render/BufferPool.h"
+#include "render/Mesh.h"
+#include "render/ShaderManager.h"
+#include "render/TextureManager.h"
 #include "render/RenderDevice.h"
 #include "platform/Window.h"
 #include "saver/CSSWrapper.h"
+#include "scene/Scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +49,7 @@ public:
     {
         CSSWrapper::Render();
         frames.push_back(Clock::now());
+        nodes = voxra::GetScene().CountNodes();
     }
     // Where the start's time goes: the device made, the loading screen shown, the glyphs loaded.
     void SetupRenderStates() override
@@ -57,6 +65,7 @@ public:
     void AfterOverlayTextures() override { glyphsLoaded = Clock::now(); }
     std::vector<Clock::time_point> frames;
     Clock::time_point deviceMade, loadingShown, glyphsLoaded;
+    int nodes = 0;
 };
 
 voxra::SaverCommand Command(int frames)
@@ -66,6 +75,16 @@ voxra::SaverCommand Command(int frames)
     c.headless = true;
     c.frames = frames;
     return c;
+}
+
+// One saver start per process is the product's case; the bench starts it again and again, so the
+// resource caches (whose GL names died with the last device) are emptied between the runs.
+void ForgetResources()
+{
+    voxra::GetMeshManager().ResetForTests();
+    voxra::GetShaderManager().ResetForTests();
+    voxra::GetTextureManager().ResetForTests();
+    voxra::GetBufferPool().ResetForTests();
 }
 
 void Keep(double& best, double seconds) { best = best == 0 ? seconds : std::min(best, seconds); }
@@ -89,9 +108,11 @@ void BM_StartToFirstFrame(benchmark::State& state)
         state.counters["loading_ms"] = ms(saver.deviceMade, saver.loadingShown);
         state.counters["glyphs_ms"] = ms(saver.loadingShown, saver.glyphsLoaded);
         state.counters["scene_frame_ms"] = ms(saver.glyphsLoaded, saver.frames.front());
+        state.counters["nodes"] = saver.nodes;
         double seconds = std::chrono::duration<double>(saver.frames.front() - start).count();
         state.SetIterationTime(seconds);
         Keep(bestStart, seconds);
+        ForgetResources();
         voxra::platform::ShutdownDisplay();
     }
 }
@@ -154,6 +175,7 @@ void BM_SceneFrameTime(benchmark::State& state)
         TimedSaver saver(Archive());
         saver.CreateSaverWindow(Command(201));
         saver.RunSaver();
+        ForgetResources();
         std::vector<double> ms;
         for (size_t i = 1; i < saver.frames.size(); ++i)
             ms.push_back(std::chrono::duration<double, std::milli>(saver.frames[i] - saver.frames[i - 1]).count());
@@ -165,6 +187,7 @@ void BM_SceneFrameTime(benchmark::State& state)
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+        state.counters["nodes"] = saver.nodes;
         state.SetIterationTime(ms[ms.size() / 2] / 1000.0);
     }
 }
@@ -186,6 +209,8 @@ int main(int argc, char** argv)
         else
             rest.push_back(argv[i]);
     }
+    // As the program's start does; without the types a scene loads as nothing.
+    voxra::RegisterBuiltinNodeTypes();
     std::ifstream in(path, std::ios::binary);
     archiveBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (archiveBytes.empty()) {

@@ -1,5 +1,6 @@
 // The screensaver shell.
 #include "saver/CSSWrapper.h"
+
 #include "app/EngineServices.h"
 #include "app/ICore.h"
 #include "app/ProgramOptions.h"
@@ -17,6 +18,7 @@
 #include "render/TextureManager.h"
 #include "saver/Registry.h"
 #include "scene/Scene.h"
+#include "sound/SoundSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -395,13 +397,25 @@ void CSSWrapper::PrepareDevice()
     GetShaderManager().UseArchive = true;
     GetMeshManager().UseArchive = true;
     SetResourceArchive(archive);
-    GetEngineServices().CreateDevice(mainWindow);
-    // Sound: the sound system joins here once it exists.
+    SoundSystem& sound = GetSoundSystem();
+    sound.useArchive = true;
+    GetEngineServices().CreateDevice(mainWindow); // opens the sound device too
+    ApplySoundSettings();
     d.ApplyBrightness();
     GetLog().Write("Create D3D_Device Complete");
     SetupRenderStates();
     GetLog().Write("Init D3D_Device Complete");
     ShowLoadingScreen();
+}
+
+void CSSWrapper::ApplySoundSettings()
+{
+    // Switching music or effects off silences them rather than not loading them, so a scene's
+    // triggers that start and stop sounds behave the same either way.
+    SoundSystem& sound = GetSoundSystem();
+    sound.SetMasterVolume(std::clamp(settings.MasterVolume, 0, 100));
+    sound.SetStreamVolume(settings.EnableMusic ? std::clamp(settings.MusicVolume, 0, 100) : 0);
+    sound.SetSampleVolume(settings.EnableSFX ? std::clamp(settings.SoundVolume, 0, 100) : 0);
 }
 
 void CSSWrapper::LoadScene()
@@ -490,6 +504,8 @@ void CSSWrapper::FrameStep()
     if (Failed(level))
         return;
     float seconds = elapsed * 0.001f;
+    // Streams are refilled (and their end callbacks run) once a frame.
+    GetSoundSystem().Update();
     GetTextureManager().Animate(seconds);
     GetScene().Update(seconds);
     Update(seconds);

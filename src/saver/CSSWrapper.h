@@ -83,6 +83,8 @@ public:
 private:
     bool CreateWindows();
     void PrepareDevice();
+    // The overall, music and effects volumes of the settings onto the sound system.
+    void ApplySoundSettings();
     void LoadScene();
     void PaintPreview(platform::Window* window);
     void Fail(const std::string& message);

@@ -64,6 +64,8 @@ public:
     void SetStreamVolume(int volume);
     void SetSampleVolume(int volume);
     int GetMasterVolume() const { return masterVolume; }
+    int GetStreamVolume() const { return streamVolume; }
+    int GetSampleVolume() const { return sampleVolume; }
 
     // Reads the file from the Data folder or, with useArchive, from the media archive. −1 when
     // unavailable, missing, outside Data or damaged (with a log line for a damaged file). Every

@@ -1,7 +1,7 @@
 // The saver under Xvfb as a user and XScreenSaver meet it: test mode ends on the space bar and
 // not on other keys, a second saver leaves at once, XScreenSaver's window and a preview box
 // another program made are drawn into, and the dialog's OK stores the values in order while
-// Cancel stores nothing.
+// Cancel stores nothing. The hack as built, with the sample scene, shows it in test mode.
 #include "saver/SaverTestData.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <signal.h>
 
 using testsupport::ChildProcess;
@@ -77,6 +78,23 @@ unsigned long PixelAt(Display* display, Window window, int x, int y)
     return p;
 }
 
+// How many colours the window shows; 0 when it cannot be read.
+size_t ColoursIn(Display* display, Window window)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a))
+        return 0;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < a.height; y += 2)
+        for (int x = 0; x < a.width; x += 2)
+            colours.insert(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return colours.size();
+}
+
 class SaverDisplay : public testing::Test {
 protected:
     void SetUp() override
@@ -118,6 +136,26 @@ TEST_F(SaverDisplay, TestModeIgnoresKeysButSpaceAndASecondInstanceLeavesAtOnce)
     EXPECT_NE(FindByName(display, DefaultRootWindow(display), "Voxra 3D Saver"), 0u) << "\"a\" closed test mode";
     PressKey(display, window, XK_space);
     EXPECT_EQ(first.Wait(std::chrono::seconds(60)), 0) << Output();
+}
+
+TEST_F(SaverDisplay, TheHackShowsTheSampleSceneInTestModeAndEndsOnSpace)
+{
+    const std::filesystem::path hack = testpaths::BinDir() / ".." / "hack" / "voxra-saver";
+    ASSERT_TRUE(std::filesystem::exists(hack)) << "build the voxra_saver_hack target first";
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(hack, {"/t"}, dir.Path(), dir / "output.txt", env));
+    Window window = WaitForWindow(display, "Voxra 3D Saver");
+    ASSERT_NE(window, 0u) << Output();
+    // The shell's loading screen and clear colour are a handful of colours; the sky, the lit
+    // models and the fireflies are many.
+    size_t colours = 0;
+    for (int i = 0; i < 600 && colours <= 1000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        colours = ColoursIn(display, window);
+    }
+    EXPECT_GT(colours, 1000u) << Output();
+    PressKey(display, window, XK_space);
+    EXPECT_EQ(child.Wait(std::chrono::seconds(60)), 0) << Output();
 }
 
 TEST_F(SaverDisplay, DrawsTheSceneIntoAWindowAnotherProgramMade)

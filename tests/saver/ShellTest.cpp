@@ -5,7 +5,9 @@
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "saver/CSSWrapper.h"
+#include "saver/Registry.h"
 #include "saver/SingleInstance.h"
+#include "sound/SoundSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,45 @@ TEST_F(ShellTest, RunsCountedFramesAndShutsDownTwiceSafely)
     saver.Shutdown();
     saver.Shutdown();
     EXPECT_TRUE(saver.quit);
+}
+
+// The sound system's volumes as the shell left them once its device was made.
+class ListeningSaver : public CSSWrapper {
+public:
+    using CSSWrapper::CSSWrapper;
+    void ShowLoadingScreen() override
+    {
+        CSSWrapper::ShowLoadingScreen();
+        SoundSystem& sound = GetSoundSystem();
+        master = sound.GetMasterVolume(), music = sound.GetStreamVolume(), effects = sound.GetSampleVolume();
+    }
+    int master = -1, music = -1, effects = -1;
+};
+
+TEST_F(ShellTest, StoredVolumesAndSwitchesReachTheSoundSystem)
+{
+    struct Case {
+        int masterVolume;
+        bool music, effects;
+        int wantMusic, wantEffects;
+    } cases[] = {
+        {40, false, true, 0, 100}, // music off silences the streams only
+        {75, true, false, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SaverSettings stored;
+        stored.MasterVolume = c.masterVolume;
+        stored.EnableMusic = c.music;
+        stored.EnableSFX = c.effects;
+        std::string error;
+        ASSERT_TRUE(WriteRegistry(kDefaultRegPath, stored, error)) << error;
+        ListeningSaver saver{MediaArchive{}};
+        ASSERT_TRUE(saver.CreateSaverWindow(Saver(1)));
+        EXPECT_EQ(saver.RunSaver(), 0);
+        EXPECT_EQ(saver.master, c.masterVolume);
+        EXPECT_EQ(saver.music, c.wantMusic) << c.masterVolume;
+        EXPECT_EQ(saver.effects, c.wantEffects) << c.masterVolume;
+    }
 }
 
 // A device that must be reset skips that frame, is reset in place and draws again after.
