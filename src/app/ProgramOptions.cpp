@@ -112,8 +112,8 @@ std::string ProgramUsage(ProgramKind program)
 {
     std::string usage = std::string("usage: ") + ProgramName(program) + " [options]\n";
     if (program == ProgramKind::Saver) {
-        return usage + "  --help              show this text\n"
-                       "The screensaver shell is not part of this build yet.\n";
+        // The shell parses its own command line (saver/CommandLine); this is only its pointer.
+        return usage + "The screensaver takes its own options: voxra-saver --help\n";
     }
     usage += "  --headless          run without a window, rendering offscreen (EGL)\n"
              "  --frames N          quit cleanly after N frames, as if the window were closed\n"

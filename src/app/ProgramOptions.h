@@ -24,7 +24,7 @@ struct ProgramOptions {
 };
 
 // False with a message in `error` for an unknown option or a bad value. The scene editor alone
-// takes --scene and --save; the screensaver shell, not part of this build yet, only --help.
+// takes --scene and --save; the screensaver reads its own command line (saver/CommandLine).
 bool ParseProgramOptions(int argc, char** argv, ProgramKind program, ProgramOptions& options, std::string& error);
 std::string ProgramUsage(ProgramKind program);
 
