@@ -20,7 +20,7 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
     b[at + 1] = uint8_t(v >> 8);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 2, height = 2;
     uint16_t bits = 24;
     uint32_t infoSize = 40;
@@ -30,7 +30,7 @@ struct BmpSpec {
 };
 
 // Rows are filled with bytes counting up from 1, so a row's order shows in its first byte.
-std::vector<uint8_t> MakeBmp(const BmpSpec& s)
+std::vector<uint8_t> MakeBmp(const BmpLayout& s)
 {
     uint32_t rowSize = ((uint32_t(s.width) * s.bits + 31) / 32) * 4;
     uint32_t rows = uint32_t(s.height < 0 ? -s.height : s.height);
@@ -57,7 +57,7 @@ TEST(ReadBmpTest, ReadsRowsTopDownWithPaletteAndLongHeaders)
 {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         uint32_t topRowFirstByte;
         size_t palette;
     } cases[] = {
@@ -70,15 +70,15 @@ TEST(ReadBmpTest, ReadsRowsTopDownWithPaletteAndLongHeaders)
         {"32-bit", {.bits = 32}, 2, 0},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = MakeBmp(c.spec);
+        std::vector<uint8_t> file = MakeBmp(c.layout);
         BmpImage image;
         std::string error;
         ASSERT_EQ(ReadBmp(file.data(), file.size(), image, error), kBmpOk) << c.name << ": " << error;
-        EXPECT_EQ(image.width, c.spec.width) << c.name;
+        EXPECT_EQ(image.width, c.layout.width) << c.name;
         EXPECT_EQ(image.height, 2) << c.name;
         EXPECT_EQ(image.pixels[0], c.topRowFirstByte) << c.name;
         EXPECT_EQ(image.palette.size(), c.palette) << c.name;
-        EXPECT_EQ(BmpToArgb(image).size(), size_t(c.spec.width) * 2) << c.name;
+        EXPECT_EQ(BmpToArgb(image).size(), size_t(c.layout.width) * 2) << c.name;
     }
 }
 

@@ -370,8 +370,8 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(std::string& why)
         why = "no sound device";
         return CreateSilentAudioDevice();
     }
-    const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    std::string name = spec ? spec : "";
+    const ALCchar* deviceName = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    std::string name = deviceName ? deviceName : "";
     if (name == "No Output") {
         alcCloseDevice(device);
         why = "only OpenAL Soft's null output is available";
