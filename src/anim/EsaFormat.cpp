@@ -1,6 +1,6 @@
 // Reading and writing ".esa" clip files.
 #include "anim/EsaFormat.h"
-#include "core/Text.h"
+#include "core/ByteReader.h"
 
 #include <cstring>
 
@@ -14,87 +14,17 @@ constexpr size_t kRotationKeyBytes = 20;
 // Name terminator, parent and the two key counts: the least a track can take.
 constexpr size_t kMinTrackBytes = 1 + 4 + 4 + 4;
 
-// Bounds-checked little-endian reads; the first failure sticks.
-class Reader {
+// The clip's reads, with its magic on top of the shared ones.
+class Reader : public ByteReader {
 public:
-    Reader(const uint8_t* d, size_t n) : data(d), size(n) {}
-
-    bool Ok() const { return ok; }
-    size_t Remaining() const { return ok ? size - pos : 0; }
-    const std::string& Reason() const { return reason; }
-
-    bool Fail(const char* why)
-    {
-        if (ok)
-            reason = why;
-        ok = false;
-        return false;
-    }
-    int32_t I32()
-    {
-        if (!ok || size - pos < 4) {
-            Fail("truncated");
-            return 0;
-        }
-        const uint8_t* b = data + pos;
-        pos += 4;
-        return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-    }
-    uint16_t U16()
-    {
-        if (!ok || size - pos < 2) {
-            Fail("truncated");
-            return 0;
-        }
-        const uint8_t* b = data + pos;
-        pos += 2;
-        return uint16_t(b[0] | b[1] << 8);
-    }
-    float F32()
-    {
-        int32_t bits = I32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
+    using ByteReader::ByteReader;
     bool Magic()
     {
-        if (size < 4 || std::memcmp(data, "esa", 4) != 0)
+        char magic[4] = {};
+        if (!Bytes(magic, 4) || std::memcmp(magic, "esa", 4) != 0)
             return Fail("not an ESA file");
-        pos = 4;
         return true;
     }
-    bool String(char* field, size_t fieldSize)
-    {
-        if (!ok)
-            return false;
-        const void* end = std::memchr(data + pos, 0, size - pos);
-        if (!end)
-            return Fail("unterminated string");
-        size_t length = size_t(static_cast<const uint8_t*>(end) - (data + pos));
-        std::string text(reinterpret_cast<const char*>(data + pos), length);
-        CopyName(field, fieldSize, text.c_str());
-        pos += length + 1;
-        return true;
-    }
-    // Negative counts and counts whose items cannot fit in what is left are refused.
-    bool Count(size_t& count, size_t itemBytes, const char* what)
-    {
-        int32_t n = I32();
-        if (!ok)
-            return false;
-        if (n < 0 || uint64_t(n) * itemBytes > Remaining())
-            return Fail(what);
-        count = size_t(n);
-        return true;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool ok = true;
-    std::string reason;
 };
 
 void PutI32(std::vector<uint8_t>& out, int32_t v)

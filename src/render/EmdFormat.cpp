@@ -1,5 +1,6 @@
 // Reading EMD files and welding their objects into render vertices.
 #include "render/EmdFormat.h"
+#include "core/ByteReader.h"
 #include "core/Text.h"
 #include "render/ResourcePath.h"
 
@@ -10,94 +11,7 @@ namespace voxra {
 
 namespace {
 
-// Bounds-checked little-endian reads; the first failure sticks and every later read yields 0.
-class Reader {
-public:
-    Reader(const uint8_t* d, size_t n) : data(d), size(n) {}
-
-    bool Ok() const { return ok; }
-    size_t Remaining() const { return ok ? size - pos : 0; }
-
-    bool Fail(const char* why)
-    {
-        if (ok && reason.empty())
-            reason = why;
-        ok = false;
-        return false;
-    }
-
-    bool Bytes(void* out, size_t n)
-    {
-        if (!ok || size - pos < n)
-            return Fail("truncated");
-        std::memcpy(out, data + pos, n);
-        pos += n;
-        return true;
-    }
-    bool Skip(uint64_t n)
-    {
-        if (!ok || uint64_t(size - pos) < n)
-            return Fail("truncated");
-        pos += size_t(n);
-        return true;
-    }
-    uint16_t U16()
-    {
-        uint8_t b[2] = {};
-        Bytes(b, 2);
-        return uint16_t(b[0] | b[1] << 8);
-    }
-    int32_t I32()
-    {
-        uint8_t b[4] = {};
-        Bytes(b, 4);
-        return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-    }
-    float F32()
-    {
-        int32_t bits = I32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-    // A zero-terminated string; the stored field keeps what fits.
-    bool String(char* field, size_t fieldSize)
-    {
-        if (!ok)
-            return false;
-        const void* end = std::memchr(data + pos, 0, size - pos);
-        if (!end)
-            return Fail("unterminated string");
-        size_t length = size_t(static_cast<const uint8_t*>(end) - (data + pos));
-        std::string text(reinterpret_cast<const char*>(data + pos), length);
-        CopyName(field, fieldSize, text.c_str());
-        pos += length + 1;
-        return true;
-    }
-    // A count from the file, refused when negative or when that many items of at least
-    // `minBytes` each cannot fit in what is left; so no count ever sizes memory the file
-    // does not back.
-    bool Count(uint64_t& count, uint64_t minBytes, const char* what)
-    {
-        int32_t n = I32();
-        if (!ok)
-            return false;
-        if (n < 0)
-            return Fail(what);
-        if (minBytes && uint64_t(n) > Remaining() / minBytes)
-            return Fail(what);
-        count = uint64_t(n);
-        return true;
-    }
-
-    std::string reason;
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool ok = true;
-};
+using Reader = ByteReader;
 
 bool ReadMaterial(Reader& r, EmdMaterial& m)
 {
@@ -290,11 +204,11 @@ bool ParseEmd(const uint8_t* data, size_t size, EmdFile& out, std::string* error
     out.materials.resize(materialCount);
     for (EmdMaterial& m : out.materials)
         if (!ReadMaterial(r, m))
-            return fail("material: " + r.reason);
+            return fail("material: " + r.Reason());
 
     uint64_t bones = 0;
     if (!r.Count(bones, out.version == kEmdVersion0303 ? 33 : 5, "bone count"))
-        return fail(r.reason);
+        return fail(r.Reason());
     out.bones.resize(size_t(bones));
     for (EmdBone& b : out.bones) {
         r.String(b.name, sizeof b.name);
@@ -309,18 +223,18 @@ bool ParseEmd(const uint8_t* data, size_t size, EmdFile& out, std::string* error
             b.position.z = r.F32();
         }
         if (!r.Ok())
-            return fail("bone: " + r.reason);
+            return fail("bone: " + r.Reason());
     }
 
     uint64_t objects = 0;
     if (!r.Count(objects, 9, "object count"))
-        return fail(r.reason);
+        return fail(r.Reason());
     if (objects > uint64_t(kMaxEmdObjects))
         objects = kMaxEmdObjects;
     out.objects.resize(size_t(objects));
     for (EmdObject& o : out.objects)
         if (!ReadObject(r, o, weightBytes))
-            return fail("object: " + r.reason);
+            return fail("object: " + r.Reason());
     return true;
 }
 
