@@ -158,10 +158,7 @@ void TNode_CameraTrack::KeyboardInput()
 void TNode_CameraTrack::MouseInput(const MouseState& mouse)
 {
     // The editor hands the mouse on only when neither its GUI nor the gizmo took the click.
-    RenderDevice& device = GetRenderDevice();
-    if (!selected || !device.HasDevice() || !platform::GetInputDevice().MouseButton(0))
-        return;
-    if (path.Pick(device.GetView() * device.GetProjection(), mouse.x, mouse.y, scale.z))
+    if (selected && path.PickWithMouse(mouse, scale.z))
         PushEditorTransform();
 }
 

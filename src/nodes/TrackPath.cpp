@@ -4,6 +4,7 @@
 #include "nodes/TrackPath.h"
 
 #include "core/Log.h"
+#include "platform/Input.h"
 #include "render/BufferPool.h"
 #include "render/RenderDevice.h"
 #include "scene/SceneFile.h"
@@ -592,6 +593,14 @@ void TrackPath::Load(const TiXmlElement& properties, float* fov, const char* own
     selected = selectedTarget = -1;
     Rebuild();
     ResetTraversal(0);
+}
+
+bool TrackPath::PickWithMouse(const MouseState& mouse, float widen)
+{
+    RenderDevice& device = GetRenderDevice();
+    if (!device.HasDevice() || !platform::GetInputDevice().MouseButton(0))
+        return false;
+    return Pick(device.GetView() * device.GetProjection(), mouse.x, mouse.y, widen);
 }
 
 } // namespace voxra

@@ -3,6 +3,7 @@
 // the traversal that walks it at the anchors' speeds, easing its view towards the path.
 #pragma once
 #include "core/Math.h"
+#include "core/MouseState.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,9 @@ public:
     // Selects the point, or the camera target, under the mouse (0..1 of the image) that is
     // nearest the camera, each point widened by `widen` in clip space; false when none is there.
     bool Pick(const Matrix& viewProjection, float mouseX, float mouseY, float widen);
+    // A left-button pick under the mouse through the device's current camera; false without a
+    // device or a press.
+    bool PickWithMouse(const MouseState& mouse, float widen);
     bool SelectedIsAnchor() const { return selected >= 0 && selected < PointCount() && selected % 3 == 0; }
 
     // The properties after the node's frame items: "Loped", (camera: "FOV"), the points.
